@@ -1,0 +1,96 @@
+#pragma once
+// Services the game reads from the machine, injectable so tests and automation can set them.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace engine {
+
+// A local calendar date and time to the second.
+struct DateTime {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+
+    // Seconds since 1970-01-01 00:00:00 of the same (local) calendar; no time zone involved.
+    std::int64_t ToSeconds() const;
+    static DateTime FromSeconds(std::int64_t s);
+    DateTime AddSeconds(std::int64_t s) const { return FromSeconds(ToSeconds() + s); }
+    // "YYYY-MM-DD HH:MM:SS"
+    std::string ToString() const;
+    // Accepts exactly the ToString form with a valid calendar date; nothing on anything else.
+    static std::optional<DateTime> Parse(const std::string& text);
+    bool operator==(const DateTime& o) const { return ToSeconds() == o.ToSeconds(); }
+};
+
+class WallClock {
+public:
+    virtual ~WallClock() = default;
+    virtual DateTime Now() const = 0;
+    // Moves the clock on (only meaningful for clocks the game controls).
+    virtual void Advance(double /*seconds*/) {}
+};
+
+// The machine's local time.
+class SystemWallClock final : public WallClock {
+public:
+    DateTime Now() const override;
+};
+
+// A clock that starts at a chosen time and moves only when told: by frame time or by hand.
+class SteppedWallClock final : public WallClock {
+public:
+    explicit SteppedWallClock(DateTime start) : start_(start.ToSeconds()) {}
+    DateTime Now() const override { return DateTime::FromSeconds(start_ + static_cast<std::int64_t>(elapsed_)); }
+    void Advance(double seconds) override { elapsed_ += seconds; }
+    void Set(DateTime t) {
+        start_ = t.ToSeconds();
+        elapsed_ = 0;
+    }
+
+private:
+    std::int64_t start_;
+    double elapsed_ = 0;
+};
+
+// Seedable uniform random numbers.
+class RandomSource {
+public:
+    explicit RandomSource(std::uint64_t seed = std::random_device{}()) : gen_(seed) {}
+    void Seed(std::uint64_t seed) { gen_.seed(seed); }
+    // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    int Range(int minInclusive, int maxExclusive);
+    // A float in [minInclusive, maxInclusive].
+    float Range(float minInclusive, float maxInclusive);
+    float value() { return Range(0.f, 1.f); }
+
+private:
+    std::mt19937_64 gen_;
+};
+
+struct SystemInfo {
+    int systemMemorySize = 8192; // MB
+    std::string processorType = "x86_64";
+    std::string deviceModel = "Desktop";
+};
+
+struct ScreenInfo {
+    int width = 1280;
+    int height = 720;
+    bool fullScreen = false;
+    float dpi = 96.f;
+};
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+struct Services {
+    std::unique_ptr<WallClock> clock = std::make_unique<SystemWallClock>();
+    RandomSource random;
+    SystemInfo system;
+    ScreenInfo screen;
+    NetworkReachability network = NetworkReachability::ReachableViaLocalAreaNetwork;
+    bool advertsAvailable = true;
+    int qualityLevel = 2;
+};
+
+} // namespace engine

@@ -1,0 +1,293 @@
+#pragma once
+// The world runs one scene at a time (plus objects kept across loads) and steps frames:
+// input -> fixed steps (FixedUpdate, physics, events) -> Update -> due routines and delayed calls
+// -> LateUpdate -> render -> end-of-frame destruction and scene switch.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Services.h"
+
+namespace engine {
+
+// A subsystem that hooks into the frame (physics, rendering, input, audio).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void OnFrameBegin() {}
+    virtual void OnFixedStep(float /*dt*/) {}
+    virtual void OnRender() {}
+    virtual void OnFrameEnd() {}
+    // Before a scene's objects are destroyed for a load.
+    virtual void OnSceneUnload() {}
+};
+
+struct TimeState {
+    float deltaTime = 0;         // scaled; the fixed step inside FixedUpdate
+    float unscaledDeltaTime = 0;
+    double time = 0;             // scaled seconds since start
+    double unscaledTime = 0;
+    double fixedTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.f / 3.f; // cap on one frame's step, bounds fixed steps per frame
+    std::uint64_t frameCount = 0;
+    int targetFrameRate = -1;
+    bool inFixedStep = false;
+};
+
+struct SceneInfo {
+    int buildIndex = -1;
+    std::string name;
+};
+
+// Returned by LoadSceneAsync: progress climbs to 0.9 while loading and reaches 1 once activated.
+class AsyncOperation {
+public:
+    float progress = 0;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+using TemplateBuilder = std::function<GameObject*(World&)>;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world game code talks to (the most recently created one still alive).
+    static World& Current();
+    static bool HasCurrent();
+
+    // --- objects
+    GameObject* CreateGameObject(const std::string& name);
+    void Destroy(GameObject* obj, float delay = 0.f);
+    void Destroy(Component* c, float delay = 0.f);
+    void DontDestroyOnLoad(GameObject* obj);
+    GameObject* Find(const std::string& name) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (c && !c->destroying_ && c->go_->activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && !c->destroying_ && c->go_->activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // Every object alive, in creation order (inactive ones included).
+    std::vector<GameObject*> AllObjects() const;
+
+    // Creation steps of components added inside a build are held back until the build ends, so a
+    // builder can set every reference first. Builds nest.
+    void BeginBuild();
+    void EndBuild();
+    template <class F>
+    void Build(F&& f) {
+        BeginBuild();
+        f();
+        EndBuild();
+    }
+
+    // --- templates
+    void RegisterTemplate(const std::string& name, TemplateBuilder builder);
+    bool HasTemplate(const std::string& name) const;
+    GameObject* Instantiate(const std::string& templateName, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+    GameObject* Instantiate(const std::string& templateName, Transform* parent = nullptr);
+    // Another one of the template the original was built from.
+    GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
+
+    // --- scenes
+    void RegisterScene(int buildIndex, const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    bool HasScene(int buildIndex) const;
+    int SceneIndexOf(const std::string& name) const; // -1 when unknown
+    // Loads at the end of the current frame; false for an unknown scene.
+    bool LoadScene(int buildIndex);
+    bool LoadScene(const std::string& name);
+    // Loads over several frames; null for an unknown scene. The operation lives until the next load.
+    AsyncOperation* LoadSceneAsync(int buildIndex);
+    AsyncOperation* LoadSceneAsync(const std::string& name);
+    const SceneInfo& activeScene() const { return activeScene_; }
+    int asyncLoadFrames = 8; // frames a background load takes before it can activate
+
+    // --- frames
+    // One frame of `dt` unscaled seconds.
+    void Step(float dt);
+    void StepFrames(int n, float dt) {
+        for (int i = 0; i < n; ++i) Step(dt);
+    }
+    void StepSeconds(double seconds, float dt);
+    TimeState time;
+    bool quitRequested = false;
+
+    // --- systems and services
+    template <class T>
+    T* GetSystem() const {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T, class... Args>
+    T& GetOrAddSystem(Args&&... args) {
+        if (T* s = GetSystem<T>()) return *s;
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        systemOrder_.push_back(raw);
+        systems_.emplace(std::type_index(typeid(T)), std::move(owned));
+        return *raw;
+    }
+    Services services;
+
+    // Layer names (0..31) and lookups; scene data sets them.
+    std::array<std::string, 32> layerNames{};
+    int NameToLayer(const std::string& name) const;
+
+    // --- used by components (not game code)
+    void ScheduleInvoke(Component* owner, MethodKey key, std::function<void()> fn, float delay, float rate);
+    void CancelInvoke(const Component* owner, const MethodKey* key);
+    bool IsInvoking(const Component* owner, const MethodKey* key) const;
+    Coroutine StartCoroutine(Component* owner, Routine routine);
+    void StopCoroutine(Coroutine c);
+    void StopCoroutines(const Component* owner);
+    void StopCoroutinesOf(const GameObject* go);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct InvokeEntry {
+        Ref<Component> owner;
+        MethodKey key;
+        std::function<void()> fn;
+        double due;
+        float rate;
+        std::uint64_t order;
+        bool cancelled = false;
+    };
+    struct RoutineSlot {
+        std::uint64_t id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        bool stopped = false;
+        bool running = false;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        GameObject* go = nullptr;
+        Component* comp = nullptr;
+        double due;
+    };
+
+    void Awaken(Component* c);       // Awake (once) and OnEnable as the component's state asks
+    void ActivateTree(GameObject* go); // after an object became active in hierarchy
+    void DeactivateTree(GameObject* go);
+    void RunStarts();
+    void RunInvokes();
+    void ResumeRoutines(RoutineWait::Kind phase);
+    void ResumeSlot(RoutineSlot& slot);
+    void ProcessDestroys(bool endOfFrame);
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void EraseDead();
+    void SwitchScene(int buildIndex);
+    void OnComponentAttached(Component* c);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_; // creation order; null where destroyed until compaction
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> pendingAwake_;
+    int buildDepth_ = 0;
+    bool dirty_ = false;
+
+    std::vector<InvokeEntry> invokes_;
+    std::uint64_t invokeOrder_ = 0;
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    int iteratingRoutines_ = 0;
+    std::uint64_t nextRoutineId_ = 1;
+    std::vector<PendingDestroy> destroys_;
+
+    std::unordered_map<std::string, TemplateBuilder> templates_;
+    struct SceneEntry {
+        int buildIndex;
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::vector<SceneEntry> scenes_;
+    SceneInfo activeScene_;
+    int pendingScene_ = -1;
+    std::unique_ptr<AsyncOperation> asyncOp_;
+    int asyncScene_ = -1;
+    int asyncFrames_ = 0;
+    double fixedAccumulator_ = 0;
+
+    std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
+    std::vector<WorldSystem*> systemOrder_;
+    World* previous_ = nullptr;
+};
+
+// Time as game code reads it, from the current world.
+struct Time {
+    static float deltaTime() { return World::Current().time.deltaTime; }
+    static float unscaledDeltaTime() { return World::Current().time.unscaledDeltaTime; }
+    static float time() { return static_cast<float>(World::Current().time.time); }
+    static float unscaledTime() { return static_cast<float>(World::Current().time.unscaledTime); }
+    static float realtimeSinceStartup() { return unscaledTime(); }
+    static float fixedDeltaTime() { return World::Current().time.fixedDeltaTime; }
+    static float timeScale() { return World::Current().time.timeScale; }
+    static void SetTimeScale(float s) { World::Current().time.timeScale = s < 0.f ? 0.f : s; }
+    static std::uint64_t frameCount() { return World::Current().time.frameCount; }
+};
+
+struct Application {
+    static int targetFrameRate() { return World::Current().time.targetFrameRate; }
+    static void SetTargetFrameRate(int fps) { World::Current().time.targetFrameRate = fps; }
+    static void Quit() { World::Current().quitRequested = true; }
+};
+
+// Free functions in the game's usual spelling.
+inline void Destroy(GameObject* obj, float delay = 0.f) {
+    if (obj) World::Current().Destroy(obj, delay);
+}
+inline void Destroy(Component* c, float delay = 0.f) {
+    if (c) World::Current().Destroy(c, delay);
+}
+inline void DontDestroyOnLoad(GameObject* obj) { World::Current().DontDestroyOnLoad(obj); }
+template <class T>
+T* FindObjectOfType() {
+    return World::Current().FindObjectOfType<T>();
+}
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    return World::Current().FindObjectsOfType<T>();
+}
+inline GameObject* Instantiate(const std::string& templateName, Vector3 p, Quaternion r, Transform* parent = nullptr) {
+    return World::Current().Instantiate(templateName, p, r, parent);
+}
+inline GameObject* Instantiate(const GameObject* original, Vector3 p, Quaternion r, Transform* parent = nullptr) {
+    return World::Current().Instantiate(original, p, r, parent);
+}
+
+} // namespace engine
