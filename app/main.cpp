@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    app::RegisterUiCommands();
     std::optional<app::ScriptRunner> script;
     if (!opt.script.empty()) {
         script = app::ScriptRunner::Load(opt.script, error);

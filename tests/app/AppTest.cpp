@@ -195,4 +195,24 @@ TEST_F(AppTest, RuntimeFailureNamesTheLine) {
     EXPECT_NE(r.err.find("test.tfs:2: no active object named \"NoSuchObject\""), std::string::npos) << r.err;
 }
 
+TEST_F(AppTest, InterfaceCommandsPressTapAndPrintWidgets) {
+    // The start screen's title sits centred near the top; the spin button near the bottom.
+    auto script = Script(
+        "print Title\n"
+        "print SpinButton\n"
+        "press SpinButton\n"
+        "tap 640 720\n"
+        "tap 640 128\n"
+        "press NoSuchButton\n");
+    Result r = Game(Headless() + "--script " + script.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("text=\"Tractor Farm\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SpinButton active=1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text=\"SPIN\" usable=1 fill=1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok press SpinButton"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tap 640 720 missed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tap 640 128 hit"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("test.tfs:6: no active button named \"NoSuchButton\""), std::string::npos) << r.err;
+}
+
 } // namespace
