@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,6 +54,25 @@ void BM_StoreSet(benchmark::State& state) {
     for (auto _ : state) store->SetInt(kKey, ++i);
 }
 BENCHMARK(BM_StoreSet);
+
+// A key set for the first time: the UPDATE finds no row, then the INSERT commits.
+void BM_StoreSetNewKey(benchmark::State& state) {
+    TempDir dir;
+    auto store = engine::PrefStore::OpenFile(dir.File("prefs.sqlite3"));
+    std::vector<std::string> keys;
+    for (int i = 0; i < 100000; ++i) keys.push_back("settings.key." + std::to_string(i));
+    size_t i = 0;
+    for (auto _ : state) {
+        if (i == keys.size()) {
+            state.PauseTiming();
+            store->DeleteAll();
+            i = 0;
+            state.ResumeTiming();
+        }
+        store->SetInt(keys[i++], 1);
+    }
+}
+BENCHMARK(BM_StoreSetNewKey);
 
 // The same write as BM_StoreSet with bare SQLite calls: the schema, pragmas and statements of
 // PrefStore.cpp (kept in step by hand), one autocommit transaction per write. `synchronous` is the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -155,10 +156,16 @@ int LoadValues(sqlite3* db, Values& out, std::string& reason) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Out of file handles or memory: nothing wrong with the file, only with this moment.
+bool IsTransientSystemError(int err) {
+    return err == EMFILE || err == ENFILE || err == ENOMEM || err == EAGAIN || err == EINTR;
+}
+
 Attempt Fail(sqlite3* db, int rc, std::string reason) {
+    const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
     sqlite3_close_v2(db);
     Attempt a;
-    a.outcome = IsDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
+    a.outcome = IsDamage(rc) && !IsTransientSystemError(err) ? Outcome::Damaged : Outcome::Unavailable;
     a.reason = std::move(reason);
     return a;
 }
@@ -492,13 +499,15 @@ namespace {
 bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
     if (a.index() != b.index()) return false;
     // Bit equality: 0 and -0 differ, and a NaN equals itself.
-    if (const float* f = std::get_if<float>(&a)) return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+    if (const float* f = std::get_if<float>(&a))
+        return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
     return a == b;
 }
 } // namespace
 
 void PrefStore::Put(const std::string& key, Value value) {
-    auto [it, inserted] = values_.try_emplace(key, value);
+    // try_emplace leaves `value` alone when the key is already there.
+    auto [it, inserted] = values_.try_emplace(key, std::move(value));
     if (!inserted) {
         // Games set the same value every frame; that needs no write.
         if (SameValue(it->second, value) && AllSaved()) return;

@@ -27,6 +27,10 @@ struct PrefEntry {
 // file is moved aside and replaced, an unwritable one leaves the values in memory; each such
 // event is one warning line in the log.
 //
+// One process owns a store file while it has it open: another OpenFile of the same file (a second
+// copy of the game, or in the same process) waits up to a second, then runs from memory with a
+// warning and leaves the file alone.
+//
 // Not thread-safe: the game uses it from its main thread.
 class PrefStore {
 public:
@@ -59,7 +63,8 @@ public:
     // Every entry, sorted by key.
     std::vector<PrefEntry> List() const;
 
-    // The file being written, or empty when the values live in memory only.
+    // The file being written, or empty when the values live in memory only (OpenMemory, or a file
+    // that could not be used).
     const std::string& Path() const { return path_; }
 
 private:
