@@ -61,7 +61,9 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
         return Fail("unknown command \"" + verb + "\"");
     }
 
-    auto store = engine::PrefStore::OpenFile(path.empty() ? engine::PrefStore::DefaultPath() : path);
+    if (path.empty()) path = engine::PrefStore::DefaultPath();
+    auto store = engine::PrefStore::OpenFile(path);
+    if (store->Path().empty()) return Fail("cannot open the store " + path + " (is the game running?)");
     if (verb == "list") {
         for (const auto& e : store->List()) std::cout << e.key << '\t' << KindName(e.kind) << '\t' << e.value << '\n';
         return 0;
