@@ -2,7 +2,7 @@
 // The small menu in front of the farm: one button that takes the player to the farm with a
 // progress bar, and the menu's no-advert pop-up.
 #include "platform/ads/AdvertListener.h"
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/engine/Engine.h"
 
 namespace farm {

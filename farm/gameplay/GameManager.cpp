@@ -2,7 +2,7 @@
 
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
-#include "platform/ads/standin/Anim.h"
+#include "platform/anim/Animator.h"
 #include "platform/ads/standin/Audio.h"
 #include "platform/ads/standin/Physics.h"
 

@@ -9,7 +9,7 @@
 #include "farm/gameplay/JobField.h"
 #include "farm/gameplay/JobMachine.h"
 #include "platform/ads/AdvertListener.h"
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/ads/standin/Vehicle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Texture2D.h"

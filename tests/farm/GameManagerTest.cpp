@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ads/standin/Anim.h"
+#include "platform/anim/Animator.h"
 #include "platform/ads/standin/Audio.h"
 #include "platform/ads/standin/Physics.h"
 #include "scenes/FarmScene.h"
@@ -409,7 +409,7 @@ TEST_F(FarmSceneTest, HomeLoadsTheMenuInTheBackgroundWithAProgressBar) {
     engine::Ref<engine::Slider> bar = gm->LoadingSlider.get();
     std::vector<float> seen;
     for (int frame = 0; frame < 30 && bar; ++frame) {
-        seen.push_back(bar->value);
+        seen.push_back(bar->value());
         world.Step(0.02f);
     }
     EXPECT_EQ(world.activeScene().buildIndex, kMenuSceneIndex);
