@@ -292,7 +292,9 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
         col.a *= CanvasGroup::EffectiveAlpha(g->gameObject());
         if (col.a < 0.5f / 255.f) continue;
         if (item.clipped) {
-            if (item.clip.width <= 0.f || item.clip.height <= 0.f) continue;
+            // Whatever lies wholly outside the mask (most of a long list) costs nothing.
+            Rect inside = Rect::Intersect(item.clip, rt->GetScreenRect());
+            if (inside.width <= 0.f || inside.height <= 0.f) continue;
             ImVec2 a = ctx.ToIm({item.clip.xMin(), item.clip.yMax()}), b = ctx.ToIm({item.clip.xMax(), item.clip.yMin()});
             ctx.list->PushClipRect(a, b, true);
         }
