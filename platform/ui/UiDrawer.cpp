@@ -48,8 +48,10 @@ struct Ctx {
 };
 
 // One axis-aligned piece, textured or a plain block.
+bool Finite(const Rect& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
+
 void DrawPart(const Ctx& ctx, const Rect& r, UvRect uv, void* tex, ImU32 col, float rounding) {
-    if (r.width <= 0.f || r.height <= 0.f) return;
+    if (!Finite(r) || r.width <= 0.f || r.height <= 0.f) return;
     ImVec2 a = ctx.ToIm({r.xMin(), r.yMax()}), b = ctx.ToIm({r.xMax(), r.yMin()});
     rounding = std::max(0.f, std::min(rounding, 0.5f * std::min(b.x - a.x, b.y - a.y)));
     if (tex)
@@ -60,6 +62,8 @@ void DrawPart(const Ctx& ctx, const Rect& r, UvRect uv, void* tex, ImU32 col, fl
 
 // A rotated element: its four corners (bottom-left, bottom-right, top-right, top-left).
 void DrawQuad(const Ctx& ctx, const Vector2 c[4], UvRect uv, void* tex, ImU32 col) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) return;
     ImVec2 tl = ctx.ToIm(c[3]), tr = ctx.ToIm(c[2]), br = ctx.ToIm(c[1]), bl = ctx.ToIm(c[0]);
     if (tex)
         ctx.list->AddImageQuad(tex, tl, tr, br, bl, {uv.u0, uv.v1}, {uv.u1, uv.v1}, {uv.u1, uv.v0}, {uv.u0, uv.v0}, col);
@@ -71,7 +75,7 @@ void DrawQuad(const Ctx& ctx, const Vector2 c[4], UvRect uv, void* tex, ImU32 co
 void DrawRadial(const Ctx& ctx, const Rect& r, float amount, int origin, bool clockwise, void* tex, ImU32 col) {
     Vector2 c = r.center();
     float hx = r.width * 0.5f, hy = r.height * 0.5f;
-    if (hx <= 0.f || hy <= 0.f) return;
+    if (!Finite(r) || hx <= 0.f || hy <= 0.f) return;
     static const float starts[4] = {270.f, 0.f, 90.f, 180.f};
     float start = starts[std::clamp(origin, 0, 3)];
     float dir = clockwise ? -1.f : 1.f, sweep = amount * 360.f;
@@ -237,6 +241,7 @@ void DrawText(const Ctx& ctx, const Text& text, Color col, const RectTransform& 
     ImFont* font = PickFont(*ctx.fonts, text.fontStyle == FontStyle::Bold, size);
     if (!font) return;
     Rect r = rt.GetScreenRect();
+    if (!Finite(r)) return;
     ImVec2 tl = ctx.ToIm({r.xMin(), r.yMax()});
     float boxW = r.width * ctx.sx, boxH = r.height * ctx.sy;
     float spacing = text.lineSpacing > 0.f ? text.lineSpacing : 1.f;

@@ -261,6 +261,10 @@ TEST_F(DrawTest, BadValuesAndMissingPiecesNeverCrash) {
     fit->text = "Unbreakablewordthatcannotfit";
     fit->resizeTextForBestFit = true;
     Add<RawImage>("raw", nullptr, {0, 0}, {10, 10});
+    auto* lost = Add<Image>("lost", nullptr, {NAN, 0}, {100, INFINITY});
+    lost->cornerRadius = NAN;
+    lost->transform()->localRotation = Quaternion::Euler(0, 0, 10);
+    Add<Text>("lostText", lost->transform(), {0, 0}, {NAN, 10})->text = "where";
     auto* field = Add<InputField>("field", nullptr, {0, 0}, {100, 30});
     field->textComponent = Add<Text>("fieldText", field->transform(), {0, 0}, {100, 30});
     field->ActivateInputField();
