@@ -16,6 +16,12 @@ protected:
         field->onValueChanged.AddListener([this](const std::string& s) { changes.push_back(s); });
         field->onEndEdit.AddListener([this](const std::string& s) { ended.push_back(s); });
     }
+    // The world outlives these members and ends the edit as it tears down.
+    void TearDown() override {
+        field->onValueChanged.RemoveAllListeners();
+        field->onEndEdit.RemoveAllListeners();
+        UiTest::TearDown();
+    }
     void TypeFrame(const std::string& s) {
         Input::AddText(s);
         world.Step(1.f / 60.f);
