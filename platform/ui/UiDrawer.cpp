@@ -20,6 +20,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Shadow.h"
 #include "platform/ui/SpriteLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTree.h"
@@ -38,8 +39,9 @@ struct Ctx {
     ImDrawList* list;
     const UiFonts* fonts;
     float screenH, sx, sy;
+    Vector2 offset; // screen pixels, for shadow copies
 
-    ImVec2 ToIm(Vector2 p) const { return {p.x * sx, (screenH - p.y) * sy}; }
+    ImVec2 ToIm(Vector2 p) const { return {(p.x + offset.x) * sx, (screenH - p.y - offset.y) * sy}; }
     static ImU32 Col(Color c) {
         return ImGui::ColorConvertFloat4ToU32(
             {Mathf::Clamp01(c.r), Mathf::Clamp01(c.g), Mathf::Clamp01(c.b), Mathf::Clamp01(c.a)});
@@ -276,6 +278,32 @@ void DrawText(const Ctx& ctx, const Text& text, Color col, const RectTransform& 
     }
 }
 
+void DrawGraphic(const Ctx& ctx, Graphic* g, Color col, const RectTransform& rt, bool caret) {
+    if (auto* img = dynamic_cast<Image*>(g)) DrawImage(ctx, *img, col, rt);
+    else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(ctx, *raw, col, rt);
+    else if (auto* text = dynamic_cast<Text*>(g)) DrawText(ctx, *text, col, rt, caret);
+}
+
+// Shadow and outline copies go underneath the graphic itself.
+void DrawEffects(const Ctx& ctx, Graphic* g, Color col, const RectTransform& rt) {
+    for (Shadow* fx : g->gameObject()->GetComponents<Shadow>()) {
+        if (!fx->enabled()) continue;
+        Color c = fx->effectColor;
+        if (fx->useGraphicAlpha) c.a *= col.a;
+        if (c.a < 0.5f / 255.f) continue;
+        float s = rt.ScreenScale();
+        Vector2 d{fx->effectDistance.x * s, fx->effectDistance.y * s};
+        const Vector2 shadow[1] = {d};
+        const Vector2 outline[4] = {d, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y}};
+        bool isOutline = dynamic_cast<Outline*>(fx) != nullptr;
+        for (int i = 0; i < (isOutline ? 4 : 1); ++i) {
+            Ctx moved = ctx;
+            moved.offset = isOutline ? outline[i] : shadow[0];
+            DrawGraphic(moved, g, c, rt, false);
+        }
+    }
+}
+
 void DrawCanvas(const Ctx& ctx, Canvas* root) {
     // State tints for graphics that belong to a Selectable, and the label of the focused field.
     std::unordered_map<const Graphic*, Color> tints;
@@ -303,9 +331,9 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
             ImVec2 a = ctx.ToIm({item.clip.xMin(), item.clip.yMax()}), b = ctx.ToIm({item.clip.xMax(), item.clip.yMin()});
             ctx.list->PushClipRect(a, b, true);
         }
-        if (auto* img = dynamic_cast<Image*>(g)) DrawImage(ctx, *img, col, *rt);
-        else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(ctx, *raw, col, *rt);
-        else if (auto* text = dynamic_cast<Text*>(g)) DrawText(ctx, *text, col, *rt, carets.count(text) > 0);
+        DrawEffects(ctx, g, col, *rt);
+        auto* text = dynamic_cast<Text*>(g);
+        DrawGraphic(ctx, g, col, *rt, text && carets.count(text) > 0);
         if (item.clipped) ctx.list->PopClipRect();
     }
 }
@@ -348,7 +376,7 @@ void DrawInterface(World& world, ImDrawList* list, const UiFonts& fonts) {
     const ScreenInfo& s = world.services.screen;
     float w = static_cast<float>(std::max(1, s.width)), h = static_cast<float>(std::max(1, s.height));
     ImVec2 display = ImGui::GetIO().DisplaySize;
-    Ctx ctx{list, &fonts, h, display.x > 0.f ? display.x / w : 1.f, display.y > 0.f ? display.y / h : 1.f};
+    Ctx ctx{list, &fonts, h, display.x > 0.f ? display.x / w : 1.f, display.y > 0.f ? display.y / h : 1.f, {}};
     for (Canvas* root : Canvas::SortedRoots(world)) DrawCanvas(ctx, root);
 }
 

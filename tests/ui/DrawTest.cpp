@@ -189,6 +189,16 @@ TEST_F(DrawTest, TextSizeFollowsTheCanvasScale) {
     EXPECT_NEAR(visible.x1 - visible.x0, wide * 0.5f, wide * 0.05f);
 }
 
+TEST_F(DrawTest, ShadowDrawsAnOffsetCopyUnderneath) {
+    auto* img = Add<Image>("img", nullptr, {0, 0}, {100, 100});
+    auto* shadow = img->gameObject()->AddComponent<Shadow>();
+    shadow->effectColor = Color::black();
+    shadow->effectDistance = {6, -6}; // right and down on screen
+    Draw();
+    EXPECT_EQ(firstColour, IM_COL32(0, 0, 0, 255)) << "the copy comes first";
+    ExpectBox(visible, 910, 490, 1016, 596);
+}
+
 TEST_F(DrawTest, CanvasesDrawLowestSortingOrderFirst) {
     Canvas* top = CreateCanvas(world, "Top", 10);
     CreateUiObject(world, "blue", top->transform(), {0, 0}, {100, 100})->gameObject()->AddComponent<Image>()->color = Color::blue();
