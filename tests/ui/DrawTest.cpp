@@ -19,6 +19,7 @@ class DrawTest : public UiTest {
 protected:
     static void SetUpTestSuite() {
         context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr; // no settings file from tests
         fonts = LoadUiFonts();
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
