@@ -78,15 +78,7 @@ World::World() {
 World::~World() {
     World* outer = g_current;
     g_current = this;
-    // OnDestroy may create objects (drops, effects); those go in a later pass.
-    for (int pass = 0; pass < 16; ++pass) {
-        std::vector<GameObject*> roots;
-        for (auto& obj : objects_)
-            if (!obj->destroying_ && !obj->transform()->parent()) roots.push_back(obj.get());
-        if (roots.empty()) break;
-        for (GameObject* go : roots) DestroyNow(go);
-        EraseDead();
-    }
+    DestroyAll(false);
     for (auto& slot : routines_)
         if (slot->handle) slot->handle.destroy();
     routines_.clear();
@@ -274,6 +266,19 @@ void World::DestroyNow(GameObject* root) {
     dirty_ = true; // EraseDead drops the components from the frame lists
 }
 
+void World::DestroyAll(bool keepPersistent) {
+    // OnDestroy may create objects (drops, effects); they go in a later pass.
+    for (int pass = 0; pass < 16; ++pass) {
+        std::vector<GameObject*> roots;
+        for (auto& o : objects_)
+            if (!o->destroying_ && !o->transform()->parent() && !(keepPersistent && o->persistent_))
+                roots.push_back(o.get());
+        if (roots.empty()) break;
+        for (GameObject* go : roots) DestroyNow(go);
+        EraseDead();
+    }
+}
+
 void World::DestroyComponentNow(Component* c) {
     if (c->destroying_) return;
     DisableNow(c);
@@ -452,11 +457,7 @@ void World::SwitchScene(int buildIndex) {
         if (s.buildIndex == buildIndex) entry = &s;
     if (!entry) return;
     for (WorldSystem* s : systemOrder_) s->OnSceneUnload();
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (!o->destroying_ && !o->persistent_ && !o->transform()->parent()) roots.push_back(o.get());
-    for (GameObject* go : roots) DestroyNow(go);
-    EraseDead();
+    DestroyAll(true);
     destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(), [](const PendingDestroy& d) { return !d.target; }),
                     destroys_.end());
     activeScene_ = {entry->buildIndex, entry->name};

@@ -217,6 +217,7 @@ private:
     void ResumeSlot(RoutineSlot& slot);
     void ProcessDestroys(bool endOfFrame);
     void DestroyNow(GameObject* go);
+    void DestroyAll(bool keepPersistent); // every root, and what their OnDestroy makes
     void DestroyComponentNow(Component* c);
     void EraseDead();
     void SwitchScene(int buildIndex);

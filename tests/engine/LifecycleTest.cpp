@@ -266,6 +266,30 @@ public:
     }
 };
 
+// Turns its parent off from its own Awake, as a guard that finds it should not be shown.
+class ShySwitch final : public Recorder {
+public:
+    using Recorder::Recorder;
+    void Awake() override {
+        Recorder::Awake();
+        if (!done) transform()->parent()->gameObject()->SetActive(false);
+        done = true;
+    }
+    bool done = false;
+};
+
+TEST_F(LifecycleTest, AnAwakeThatDeactivatesItsOwnTreeStopsTheActivation) {
+    GameObject* root = Make("root");
+    root->SetActive(false);
+    Rec<ShySwitch>(Make("a", root), "a");
+    Rec(Make("b", root), "b");
+    root->SetActive(true);
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_EQ(log, Log({"a:Awake"}));
+    root->SetActive(true);
+    EXPECT_EQ(log, Log({"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"}));
+}
+
 TEST(WorldLifetimeTest, WorldsMayEndInAnyOrder) {
     Log log;
     auto first = std::make_unique<World>();

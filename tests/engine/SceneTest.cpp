@@ -111,6 +111,25 @@ TEST_F(SceneTest, LoadSceneSwitchesAtTheEndOfTheFrameAndKeepsPersistentObjects) 
     EXPECT_NE(k, nullptr);
 }
 
+// Leaves a drop behind when destroyed.
+class Dropper final : public Recorder {
+public:
+    using Recorder::Recorder;
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        World::Current().CreateGameObject("drop");
+    }
+};
+
+TEST_F(SceneTest, ObjectsMadeWhileTheOldSceneUnloadsGoWithIt) {
+    Rec<Dropper>(Make("crate"), "crate");
+    ASSERT_TRUE(world.LoadScene("Farm"));
+    world.Step(0.02f);
+    EXPECT_EQ(Count(log, "crate:OnDestroy"), 1);
+    EXPECT_EQ(world.Find("drop"), nullptr);
+    EXPECT_NE(world.Find("Farmer"), nullptr);
+}
+
 TEST_F(SceneTest, AsyncLoadClimbsToNinetyPercentWaitsForActivationThenCompletes) {
     ASSERT_TRUE(world.LoadScene("Menu"));
     world.Step(0.02f);
