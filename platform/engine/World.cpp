@@ -711,6 +711,11 @@ void World::Step(float dt) {
 }
 
 void World::StepSeconds(double seconds, float dt) {
+    if (!std::isfinite(dt) || dt <= 0.f || !std::isfinite(seconds)) {
+        // Time would never reach the end: refuse rather than hang.
+        Debug::LogError("cannot step " + std::to_string(seconds) + " s in frames of " + std::to_string(dt) + " s");
+        return;
+    }
     double end = time.unscaledTime + seconds - 1e-9;
     while (time.unscaledTime < end && !quitRequested) Step(dt);
 }

@@ -145,6 +145,7 @@ public:
     void StepFrames(int n, float dt) {
         for (int i = 0; i < n; ++i) Step(dt);
     }
+    // Frames of `dt` until `seconds` of unscaled time have passed; refused when dt is not positive.
     void StepSeconds(double seconds, float dt);
     TimeState time;
     bool quitRequested = false;

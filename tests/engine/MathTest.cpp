@@ -181,7 +181,7 @@ TEST(MathTest, VectorSmoothDampKeepsItsSpeedLimitInAnyDirection) {
     EXPECT_VEC_NEAR(pos, goal);
 }
 
-TEST(MathTest, MatrixTrsMatchesTheTransformAndInverts) {
+TEST(MathTest, MatricesTransformProjectAndInvert) {
     Vector3 t{1, -2, 3}, s{2, 3, 0.5f};
     Quaternion r = Quaternion::Euler(20, 130, -40);
     Matrix4x4 m = Matrix4x4::TRS(t, r, s);
@@ -194,6 +194,20 @@ TEST(MathTest, MatrixTrsMatchesTheTransformAndInverts) {
     Matrix4x4 id = m * m.inverse();
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) EXPECT_NEAR(id.at(row, col), row == col ? 1.f : 0.f, 1e-5f);
+    // Camera matrices: left-handed view, OpenGL depth from -1 at the near plane to 1 at the far one.
+    Matrix4x4 view = Matrix4x4::LookAt({0, 0, -10}, {0, 0, 0}, Vector3::up());
+    EXPECT_VEC_NEAR(view.MultiplyPoint({0, 0, -10}), Vector3::zero());
+    EXPECT_VEC_NEAR(view.MultiplyPoint({1, 2, 0}), Vector3(1, 2, 10));
+    Matrix4x4 proj = Matrix4x4::Perspective(60, 2, 0.5f, 100);
+    EXPECT_NEAR(proj.MultiplyPoint({0, 0, 0.5f}).z, -1.f, 1e-5f);
+    EXPECT_NEAR(proj.MultiplyPoint({0, 0, 100}).z, 1.f, 1e-4f);
+    float top = 10 * std::tan(30 * Mathf::Deg2Rad);
+    Vector3 corner = proj.MultiplyPoint({2 * top, top, 10}); // top right at 60 degrees, aspect 2
+    EXPECT_NEAR(corner.x, 1.f, 1e-5f);
+    EXPECT_NEAR(corner.y, 1.f, 1e-5f);
+    Matrix4x4 ortho = Matrix4x4::Ortho(-4, 4, -2, 2, 1, 11);
+    EXPECT_VEC_NEAR(ortho.MultiplyPoint({4, -2, 1}), Vector3(1, -1, -1));
+    EXPECT_VEC_NEAR(ortho.MultiplyPoint({-4, 2, 11}), Vector3(-1, 1, 1));
     // A singular matrix does not invert into garbage.
     Matrix4x4 flat = Matrix4x4::TRS({}, Quaternion::identity(), {1, 0, 1});
     for (float v : flat.inverse().m) EXPECT_TRUE(std::isfinite(v));

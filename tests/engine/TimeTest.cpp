@@ -88,6 +88,17 @@ TEST_F(TimeTest, BadFrameTimesCountAsZero) {
     }
     EXPECT_EQ(Time::frameCount(), 4u);
     EXPECT_EQ(watch->fixedSteps, 5);
+
+    // Stepping seconds by frames that never add up is refused instead of hanging.
+    for (float bad : {0.f, -0.1f, std::numeric_limits<float>::quiet_NaN()}) {
+        world.StepSeconds(1.0, bad);
+        EXPECT_EQ(Time::frameCount(), 4u) << bad;
+    }
+    world.StepSeconds(std::numeric_limits<double>::infinity(), 0.1f);
+    EXPECT_EQ(Time::frameCount(), 4u);
+    EXPECT_TRUE(Logged("cannot step"));
+    world.StepSeconds(0.5, 0.1f);
+    EXPECT_EQ(Time::frameCount(), 9u);
 }
 
 // ---------------------------------------------------------------- delayed calls
