@@ -568,7 +568,7 @@ void World::Step(float dt) {
     time.frameCount++;
     time.unscaledDeltaTime = dt;
     time.unscaledTime += dt;
-    services.clock->Advance(dt);
+    services.clock->OnFrame(dt);
     float scaled = std::min(dt, time.maximumDeltaTime) * time.timeScale;
     time.deltaTime = scaled;
     time.time += scaled;
