@@ -9,6 +9,7 @@
 #include "platform/render/Ray.h"
 #include "platform/render/Registry.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine {
 
@@ -16,17 +17,12 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera final : public Component, public Registered<Camera> {
 public:
-    // Normalised viewport rectangle (0..1 of the target).
-    struct ViewRect {
-        float x = 0, y = 0, width = 1, height = 1;
-    };
-
     bool orthographic = false;
     float fieldOfView = 60.f;     // vertical, degrees
     float orthographicSize = 5.f; // half the view height in world units
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
-    ViewRect rect;
+    Rect rect{0, 0, 1, 1};       // viewport, as parts (0..1) of the target
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor = {0.19f, 0.30f, 0.47f, 1};
     float depth = 0.f;         // cameras draw in rising depth order

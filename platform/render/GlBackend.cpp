@@ -362,6 +362,8 @@ struct GlBackend::Impl {
         std::uint64_t version = 0;
         GLuint id = 0;
         bool renderTarget = false;
+        std::uint64_t fingerprint = 0; // for textures known only by reference
+        std::uint64_t lastUse = 0;
     };
     std::unordered_map<const Texture2D*, TextureEntry> textures;
 
@@ -476,7 +478,8 @@ struct GlBackend::Impl {
             }
         }
         for (auto it = textures.begin(); it != textures.end();) {
-            if (it->second.texture.expired()) {
+            bool raw = it->second.fingerprint != 0 && !it->second.renderTarget;
+            if (raw ? it->second.lastUse + 600 < frame : it->second.texture.expired()) {
                 glDeleteTextures(1, &it->second.id);
                 it = textures.erase(it);
             } else {
@@ -542,33 +545,73 @@ struct GlBackend::Impl {
         return &e;
     }
 
-    GLuint UseTexture(const TexturePtr& tex) {
-        if (!tex) return whiteTex;
-        TextureEntry& e = textures[tex.get()];
-        bool same = !e.texture.owner_before(tex) && !tex.owner_before(e.texture) && !e.texture.expired();
-        if (e.renderTarget && same) return e.id;
-        if (same && e.version == tex->version && e.id) return e.id;
-        if (!same) {
-            // A new texture at the address of a dead one: forget the old GPU copy and target.
-            glDeleteTextures(1, &e.id);
-            e = {};
-            auto t = targets.find(tex.get());
-            if (t != targets.end()) {
-                FreeTarget(t->second);
-                targets.erase(t);
-            }
-        }
-        e.texture = tex;
-        e.version = tex->version;
+    static void Upload(TextureEntry& e, const Texture2D& tex) {
         if (!e.id) glGenTextures(1, &e.id);
+        e.version = tex.version;
         glBindTexture(GL_TEXTURE_2D, e.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.rgba().data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+
+    // A new texture at the address of a dead one: forget the old GPU copy and target.
+    void Forget(const Texture2D* key, TextureEntry& e) {
+        glDeleteTextures(1, &e.id);
+        e = {};
+        auto t = targets.find(key);
+        if (t != targets.end()) {
+            FreeTarget(t->second);
+            targets.erase(t);
+        }
+    }
+
+    GLuint UseTexture(const TexturePtr& tex) {
+        if (!tex) return whiteTex;
+        TextureEntry& e = textures[tex.get()];
+        bool same = !e.texture.owner_before(tex) && !tex.owner_before(e.texture) && !e.texture.expired();
+        if (!same) Forget(tex.get(), e);
+        e.texture = tex;
+        if (e.renderTarget) return e.id;
+        if (e.id && e.version == tex->version) return e.id;
+        Upload(e, *tex);
+        return e.id;
+    }
+
+    // Identifies a texture known only by reference (interface pictures): its size, version and
+    // a sample of its pixels.
+    static std::uint64_t Fingerprint(const Texture2D& t) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(static_cast<std::uint64_t>(t.width()));
+        mix(static_cast<std::uint64_t>(t.height()));
+        mix(t.version);
+        const auto& px = t.rgba();
+        size_t step = std::max<size_t>(4, (px.size() / 64) & ~size_t(3));
+        for (size_t i = 0; i + 3 < px.size(); i += step) {
+            std::uint32_t v;
+            std::memcpy(&v, &px[i], 4);
+            mix(v);
+        }
+        return h;
+    }
+
+    GLuint UseTexture(const Texture2D& tex) {
+        auto it = textures.find(&tex);
+        if (it != textures.end()) {
+            // A live owner at this address is this very texture.
+            if (auto owner = it->second.texture.lock()) return UseTexture(owner);
+        }
+        TextureEntry& e = textures[&tex];
+        if (e.renderTarget) Forget(&tex, e);
+        std::uint64_t fp = Fingerprint(tex);
+        e.lastUse = frame;
+        if (e.id && e.fingerprint == fp) return e.id;
+        Upload(e, tex);
+        e.fingerprint = fp;
         return e.id;
     }
 
@@ -1020,6 +1063,11 @@ void GlBackend::EndFrame(World&) {
 
 std::uintptr_t GlBackend::TextureHandle(const TexturePtr& texture) {
     if (!impl_->ok || !texture) return 0;
+    return static_cast<std::uintptr_t>(impl_->UseTexture(texture));
+}
+
+std::uintptr_t GlBackend::TextureHandle(const Texture2D& texture) {
+    if (!impl_->ok) return 0;
     return static_cast<std::uintptr_t>(impl_->UseTexture(texture));
 }
 

@@ -25,6 +25,7 @@ public:
     void RenderCamera(World& world, const Camera& camera, const RenderQueue& queue) override;
     void EndFrame(World& world) override;
     std::uintptr_t TextureHandle(const TexturePtr& texture) override;
+    std::uintptr_t TextureHandle(const Texture2D& texture) override;
 
     // Size of the default framebuffer in pixels (the window sets it each frame).
     void SetFramebufferSize(int width, int height);

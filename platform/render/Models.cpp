@@ -360,6 +360,7 @@ MeshPtr Models::CropPlant(CropKind kind, float height) {
         b.Pop();
         break;
     case CropKind::Cotton:
+        b.Box({0, h * 0.1f, 0}, {0.05f * h, h * 0.2f, 0.05f * h}, Color{0.40f, 0.32f, 0.20f, 1});
         b.Sphere({0, h * 0.45f, 0}, h * 0.35f, 3, 5, Color{0.30f, 0.45f, 0.20f, 1}, false);
         for (int i = 0; i < 3; ++i) {
             float a = static_cast<float>(i) * 2.1f;

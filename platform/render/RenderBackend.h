@@ -19,6 +19,8 @@ public:
     virtual void EndFrame(World&) {}
     // A GPU handle to draw `texture` with (an ImGui texture id); 0 when there is no GPU.
     virtual std::uintptr_t TextureHandle(const TexturePtr&) { return 0; }
+    // The same for a texture known only by reference (the interface's pictures).
+    virtual std::uintptr_t TextureHandle(const Texture2D&) { return 0; }
 };
 
 // Headless: no GPU calls at all.

@@ -84,12 +84,13 @@ ShadowView FitShadow(const Camera& cam, const Light& sun, int mapSize) {
     Vector3 dir = sun.direction();
     if (dir.sqrMagnitude() < 1e-8f) dir = Vector3::down();
     Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
-    Matrix4x4 view = Matrix4x4::LookAt(centre - dir * radius * 2.f, centre, up);
-    // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
+    // The light's frame is anchored at the world origin and only its window moves, snapped to
+    // whole shadow texels, so shadow edges do not crawl as the camera moves.
+    Matrix4x4 view = Matrix4x4::LookAt(Vector3::zero(), dir, up);
     float texel = 2.f * radius / static_cast<float>(std::max(1, mapSize));
     Vector3 lc = view.MultiplyPoint(centre);
-    float dx = std::round(lc.x / texel) * texel - lc.x, dy = std::round(lc.y / texel) * texel - lc.y;
-    Matrix4x4 proj = Matrix4x4::Ortho(-radius + dx, radius + dx, -radius + dy, radius + dy, 0.f, radius * 4.f);
+    float cx = std::round(lc.x / texel) * texel, cy = std::round(lc.y / texel) * texel;
+    Matrix4x4 proj = Matrix4x4::Ortho(cx - radius, cx + radius, cy - radius, cy + radius, lc.z - radius * 2.f, lc.z + radius * 2.f);
     s.enabled = true;
     s.viewProjection = proj * view;
     s.centre = centre;

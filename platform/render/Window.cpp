@@ -14,6 +14,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/SdlInput.h"
+#include "platform/ui/UiDrawer.h"
 
 namespace engine {
 
@@ -28,7 +29,8 @@ struct Window::Impl {
     bool focused = true;
     bool fullscreen = false;
     SdlInput input;
-    InterfaceDrawer drawer;
+    UiFonts fonts;
+    InterfaceDrawer drawer; // replaces the interface model when set
 
     SdlInput::Surface Surface() const {
         SdlInput::Surface s;
@@ -54,6 +56,7 @@ struct Window::Impl {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         if (drawer) drawer(ImGui::GetForegroundDrawList());
+        else if (world) DrawInterface(*world, ImGui::GetForegroundDrawList(), fonts);
         ImGui::Render();
         int w = 1, h = 1;
         SDL_GL_GetDrawableSize(window, &w, &h);
@@ -141,6 +144,11 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr; // no imgui.ini next to the game
     ImGui::StyleColorsDark();
+    s.fonts = LoadUiFonts();
+    Impl* self = &s;
+    s.fonts.textureId = [self](const Texture2D& t) {
+        return self->backend ? reinterpret_cast<void*>(self->backend->TextureHandle(t)) : nullptr;
+    };
     ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     s.imgui = true;

@@ -44,7 +44,8 @@ public:
     bool fullscreen() const;
     void SetFullscreen(bool on);
 
-    // Draws the interface each frame, after every camera.
+    // By default the world's interface model is drawn after every camera; a drawer set here
+    // draws instead (tools, demos). An empty one restores the interface model.
     using InterfaceDrawer = std::function<void(ImDrawList*)>;
     void SetInterfaceDrawer(InterfaceDrawer drawer);
 
