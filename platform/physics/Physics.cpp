@@ -32,6 +32,8 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
     return Current().OverlapSphere(position, radius, layerMask, q);
 }
 
+void Physics::SyncTransforms() { Current().SyncTransforms(); }
+
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { Current().IgnoreLayerCollision(a, b, ignore); }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return Current().GetIgnoreLayerCollision(a, b); }

@@ -96,6 +96,10 @@ public:
     static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = AllLayers,
                                                 QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
 
+    // Queries see colliders as of the last fixed step; this brings moved Transforms, changed shapes
+    // and kinematic bodies up to date now.
+    static void SyncTransforms();
+
     // The layer collision matrix of the current world (scene data; all pairs collide by default).
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);

@@ -1038,6 +1038,25 @@ struct PhysicsWorld::Impl {
         for (auto& v : vehicles) SyncVehicle(*v, dt);
     }
 
+    void SyncShapes() {
+        for (auto& bp : bodies) {
+            BodyRec& b = *bp;
+            Rigidbody* rb = b.ref.get();
+            if (!rb || !b.kinematic) continue;
+            Vector3 p, s;
+            Quaternion q;
+            WorldPose(rb->transform(), p, q, s);
+            Teleport(b, p, q);
+        }
+        for (size_t i = 0; i < colliders.size(); ++i)
+            if (colliders[i]->ref) SyncCollider(*colliders[i]);
+        for (auto& bp : bodies)
+            for (ColliderRec* c : bp->singles) {
+                c->object->setWorldTransform(SingleTransform(*c));
+                dyn.updateSingleAabb(c->object.get());
+            }
+    }
+
     void SyncBody(BodyRec& b, float) {
         Rigidbody* rb = b.rb;
         ApplyProperties(b, false);
@@ -1655,6 +1674,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radiu
         if (seen.insert(r).second) out.push_back(r->col);
     return out;
 }
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncShapes(); }
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
     Stats s;

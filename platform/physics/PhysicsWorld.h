@@ -35,6 +35,9 @@ public:
     std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask,
                                          QueryTriggerInteraction query);
 
+    // Colliders and kinematic bodies to their Transforms now, as at the start of a step.
+    void SyncTransforms();
+
     struct Stats {
         int bodies = 0;
         int colliders = 0;

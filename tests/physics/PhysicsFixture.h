@@ -55,8 +55,10 @@ protected:
 
     void Steps(int n) { world.StepFrames(n, kStep); }
 
+    // Built the way scene builders do: fields are set before the components wake.
     GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, Motion motion, bool trigger = false,
                     bool record = true) {
+        world.BeginBuild();
         GameObject* go = world.CreateGameObject(name);
         go->transform()->localPosition = pos;
         auto* box = go->AddComponent<BoxCollider>();
@@ -67,6 +69,7 @@ protected:
             rb->isKinematic = motion == Motion::Kinematic;
         }
         if (record) go->AddComponent<Recorder>();
+        world.EndBuild();
         return go;
     }
 
