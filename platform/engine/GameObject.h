@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,12 +32,17 @@ public:
     void SetActive(bool active);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
+    // An object has exactly one Transform; asking for another gives the one it has.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = c.get();
-        Attach(std::move(c));
-        return raw;
+        if constexpr (std::is_same_v<T, Transform>) {
+            return transform_;
+        } else {
+            auto c = std::make_unique<T>(std::forward<Args>(args)...);
+            T* raw = c.get();
+            Attach(std::move(c));
+            return raw;
+        }
     }
 
     template <class T>

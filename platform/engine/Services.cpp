@@ -77,7 +77,7 @@ std::optional<DateTime> DateTime::Parse(const std::string& text) {
 }
 
 DateTime SystemWallClock::Now() const {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset_);
     std::tm local{};
     localtime_r(&now, &local);
     return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
