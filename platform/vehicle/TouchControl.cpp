@@ -52,6 +52,7 @@ void TouchControl::ReleaseWithAnimation() {
     releaseFrom_ = value;
     releaseLeft_ = std::max(releaseDuration, 0.f);
     if (releaseLeft_ == 0.f && IsAnalog()) value = 0;
+    if (!animation) animation = GetComponent<Animation>();
     if (Animation* a = animation.get()) {
         a->Stop();
         a->Play(releaseClip);
