@@ -2,69 +2,29 @@
 // Every key of the saved farm game, in one place: its text, its kind and the value a reader assumes
 // when it is absent. Nothing else in the game types a key's text. Composite keys (a fixed prefix
 // followed directly by a number, a job, crop, field or machine name) are built only by ComposeKey,
-// through the families below.
-//
-// Header-only on purpose: the advertising manager, a platform binding, serves the advert flags
-// defined here.
+// through the families below. The keys that the driving package and the advertising manager read
+// are theirs; the farm names them here through their definitions.
 #include <string>
 #include <string_view>
 
-#include "platform/engine/PlayerPrefs.h"
+#include "platform/ads/AdvertKeys.h"
+#include "platform/engine/PrefKey.h"
+#include "platform/vehicle/VehiclePrefs.h"
 
 namespace farm {
 
-inline std::string ComposeKey(std::string_view prefix, std::string_view suffix) {
-    std::string key(prefix);
-    key += suffix;
-    return key;
-}
-inline std::string ComposeKey(std::string_view prefix, int number) { return ComposeKey(prefix, std::to_string(number)); }
-
-struct IntKey {
-    std::string text;
-    int absent = 0;
-    int Get() const { return engine::PlayerPrefs::GetInt(text, absent); }
-    int Get(int whenAbsent) const { return engine::PlayerPrefs::GetInt(text, whenAbsent); }
-    void Set(int v) const { engine::PlayerPrefs::SetInt(text, v); }
-};
-
-struct FloatKey {
-    std::string text;
-    float absent = 0.f;
-    float Get() const { return engine::PlayerPrefs::GetFloat(text, absent); }
-    float Get(float whenAbsent) const { return engine::PlayerPrefs::GetFloat(text, whenAbsent); }
-    void Set(float v) const { engine::PlayerPrefs::SetFloat(text, v); }
-};
-
-struct TextKey {
-    std::string text;
-    std::string absent;
-    std::string Get() const { return engine::PlayerPrefs::GetString(text, absent); }
-    void Set(const std::string& v) const { engine::PlayerPrefs::SetString(text, v); }
-};
-
-// A boolean kept as the texts "true"/"false".
-struct TextFlagKey {
-    std::string text;
-    bool absent = false;
-    bool Get() const { return engine::PlayerPrefs::GetString(text, absent ? "true" : "false") == "true"; }
-    void Set(bool v) const { engine::PlayerPrefs::SetString(text, v ? "true" : "false"); }
-};
-
-// Keys made of a prefix and a suffix; every member of a family shares the prefix's absent value.
-template <class K>
-struct KeyFamily {
-    std::string prefix;
-    decltype(K::absent) absent{};
-    K operator()(std::string_view suffix) const { return K{ComposeKey(prefix, suffix), absent}; }
-    K operator()(int number) const { return K{ComposeKey(prefix, number), absent}; }
-};
+using engine::ComposeKey;
+using engine::FloatKey;
+using engine::IntKey;
+using engine::KeyFamily;
+using engine::TextFlagKey;
+using engine::TextKey;
 
 namespace keys {
 
 // Profile and progress.
 inline const TextKey PlayerName{"PlayerName", ""};
-inline const IntKey AvatarID{"AvatarID", 0};
+using engine::VehicleKeys::AvatarID;
 inline const IntKey FarmerSelected{"FarmerSelected", 0};
 inline const IntKey ProfileSelected{"ProfileSelected", 0};
 inline const IntKey TotalXP{"TotalXP", 0};
@@ -121,23 +81,23 @@ inline IntKey PriceStatus(std::string_view priceKey, int shop) {
 }
 
 // Settings.
-inline const IntKey Sounds{"Sounds", 0};
+using engine::VehicleKeys::Sounds;
 inline const IntKey Music{"Music", 0};
 inline const IntKey Graphics{"Graphics", 0};
-inline const IntKey ControlID{"ControlID", 0};
+using engine::VehicleKeys::ControlID;
 
 // Tutorial.
 inline const IntKey TutorialID{"TutorialID", 0};
 inline const IntKey TutorialTimer{"TutorialTimer", 5};
 
 // Advert requests.
-inline const IntKey LoadAdCallDB{"LoadAdCallDB", 0};
-inline const IntKey PauseAdCallDB{"PauseAdCallDB", 0};
-inline const IntKey LvlCompleteAdCallDB{"LvlCompleteAdCallDB", 0};
-inline const IntKey LvlFailedAdCallDB{"LvlFailedAdCallDB", 0};
-inline const IntKey RewardAdCallDB{"RewardAdCallDB", 0};
-inline const IntKey Rescue{"Rescue", 0};
-inline const IntKey RewardWacthed{"RewardWacthed", 0};
+using ads::keys::LoadAdCallDB;
+using ads::keys::LvlCompleteAdCallDB;
+using ads::keys::LvlFailedAdCallDB;
+using ads::keys::PauseAdCallDB;
+using ads::keys::Rescue;
+using ads::keys::RewardAdCallDB;
+using ads::keys::RewardWacthed;
 
 } // namespace keys
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "farm/gameplay/Keys.h"
+#include "platform/ads/AdvertKeys.h"
 #include "platform/ads/AdvertListener.h"
 #include "platform/ads/standin/Audio.h"
+#include "platform/vehicle/VehiclePrefs.h"
 
 namespace ads {
 
-namespace keys = farm::keys;
 
 namespace {
 
@@ -69,7 +69,7 @@ void AdvertisingManager::Update() {
 
 void AdvertisingManager::ServeFullScreen() {
     if (!Connected()) return; // the flags stay set until a connection returns
-    for (const farm::IntKey* flag :
+    for (const engine::IntKey* flag :
          {&keys::LoadAdCallDB, &keys::PauseAdCallDB, &keys::LvlCompleteAdCallDB, &keys::LvlFailedAdCallDB}) {
         if (flag->Get() != 1) continue;
         flag->Set(0);
@@ -164,7 +164,7 @@ void AdvertisingManager::OpenNoAdvertPopUp(const std::string& title, const std::
         return;
     }
     panel->SetActive(true);
-    if (keys::Sounds.Get() == 0)
+    if (engine::VehicleKeys::Sounds.Get() == 0)
         if (auto* sound = panel->GetComponent<engine::AudioSource>()) sound->Play();
     if (auto* label = LabelUnder(panel, "title")) label->text = title;
     if (auto* label = LabelUnder(panel, "mesg")) label->text = mesg;

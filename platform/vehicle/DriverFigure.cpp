@@ -11,7 +11,7 @@
 namespace engine {
 
 void DriverFigure::Start() {
-    int avatar = ReadVehiclePref(VehicleKeys::AvatarID, 0);
+    int avatar = VehicleKeys::AvatarID.Get();
     if (avatar == 0) {
         if (GameObject* card = profileStats.get()) card->SetActive(true);
         if (checkName) {
@@ -43,7 +43,7 @@ void DriverFigure::ShowModel(int index) {
     }
 }
 
-void DriverFigure::ShowDriver() { ShowModel(ReadVehiclePref(VehicleKeys::AvatarID, 0) - 1); }
+void DriverFigure::ShowDriver() { ShowModel(VehicleKeys::AvatarID.Get() - 1); }
 
 bool DriverFigure::animating() const {
     if (shownModel < 0 || shownModel >= static_cast<int>(driverModels.size())) return false;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-void TouchControls::Start() { ApplyLayout(ReadVehiclePref(VehicleKeys::ControlID, Buttons)); }
+void TouchControls::Start() { ApplyLayout(VehicleKeys::ControlID.Get()); }
 
 void TouchControls::ApplyLayout(int id) {
     if (id < Buttons || id > PedalsAndWheel) return;

@@ -1,15 +1,11 @@
 #pragma once
-// The three stored settings the driving package reads, and the one place it reads them.
-#include <string>
+// The three stored settings the driving package reads, defined once here; the game refers to these.
+#include "platform/engine/PrefKey.h"
 
-namespace engine {
+namespace engine::VehicleKeys {
 
-namespace VehicleKeys {
-inline constexpr const char* ControlID = "ControlID"; // on-screen layout, 0..3
-inline constexpr const char* Sounds = "Sounds";       // 0 = sound effects on
-inline constexpr const char* AvatarID = "AvatarID";   // chosen avatar from 1; 0 = none
-} // namespace VehicleKeys
+inline const IntKey ControlID{"ControlID", 0}; // on-screen layout, 0..3
+inline const IntKey Sounds{"Sounds", 0};       // 0 = sound effects on
+inline const IntKey AvatarID{"AvatarID", 0};   // chosen avatar from 1; 0 = none
 
-int ReadVehiclePref(const std::string& key, int def);
-
-} // namespace engine
+} // namespace engine::VehicleKeys

@@ -12,7 +12,7 @@ namespace engine {
 
 void VehicleSounds::Refresh() {
     bool was = soundsOn;
-    soundsOn = ReadVehiclePref(VehicleKeys::Sounds, 0) == 0;
+    soundsOn = VehicleKeys::Sounds.Get() == 0;
     if (!vehicle) vehicle = GetComponent<VehicleController>();
     if (VehicleController* v = vehicle.get()) lastGearChanges_ = v->gearChanges;
     if (was && !soundsOn) {

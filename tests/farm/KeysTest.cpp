@@ -19,6 +19,9 @@ TEST_F(KeysTest, AbsentKeysReadTheirDefaults) {
         {keys::GCForTask, "GCForTask", 99},         {keys::SomeProgressMaded, "SomeProgressMaded", 0},
         {keys::RewardWacthed, "RewardWacthed", 0},  {keys::LvlCompleteAdCallDB, "LvlCompleteAdCallDB", 0},
         {keys::TimerStarts, "TimerStarts", 0},      {keys::VehicleId, "VehicleId", 0},
+        {keys::Sounds, "Sounds", 0},                {keys::ControlID, "ControlID", 0},
+        {keys::AvatarID, "AvatarID", 0},            {keys::Rescue, "Rescue", 0},
+        {keys::LoadAdCallDB, "LoadAdCallDB", 0},    {keys::RewardAdCallDB, "RewardAdCallDB", 0},
     };
     for (const auto& c : ints) {
         EXPECT_EQ(c.key.text, c.text);
@@ -31,6 +34,21 @@ TEST_F(KeysTest, AbsentKeysReadTheirDefaults) {
     EXPECT_FLOAT_EQ(keys::Yrot("Plough").Get(), -110.f);
     EXPECT_FLOAT_EQ(keys::Xpos("Plough").Get(410.f), 410.f);
     EXPECT_FALSE(keys::HarvestorIsFull.Get());
+}
+
+// The keys the driving package and the advertising manager read are their definitions, not copies.
+TEST_F(KeysTest, PlatformKeysAreTheFarmsKeys) {
+    EXPECT_EQ(&keys::Sounds, &engine::VehicleKeys::Sounds);
+    EXPECT_EQ(&keys::ControlID, &engine::VehicleKeys::ControlID);
+    EXPECT_EQ(&keys::AvatarID, &engine::VehicleKeys::AvatarID);
+    for (const auto& [farmKey, adsKey] : {std::pair{&keys::LoadAdCallDB, &ads::keys::LoadAdCallDB},
+                                          {&keys::PauseAdCallDB, &ads::keys::PauseAdCallDB},
+                                          {&keys::LvlCompleteAdCallDB, &ads::keys::LvlCompleteAdCallDB},
+                                          {&keys::LvlFailedAdCallDB, &ads::keys::LvlFailedAdCallDB},
+                                          {&keys::RewardAdCallDB, &ads::keys::RewardAdCallDB},
+                                          {&keys::Rescue, &ads::keys::Rescue},
+                                          {&keys::RewardWacthed, &ads::keys::RewardWacthed}})
+        EXPECT_EQ(farmKey, adsKey) << farmKey->text;
 }
 
 TEST_F(KeysTest, CompositeKeysJoinPrefixAndSuffixWithoutSeparator) {

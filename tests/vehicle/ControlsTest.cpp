@@ -51,13 +51,13 @@ class ControlIDTable : public ControlsTest, public ::testing::WithParamInterface
 
 TEST_P(ControlIDTable, ChoosesTheLayoutWhenTheControlsStart) {
     const LayoutCase& c = GetParam();
-    if (c.stored != INT32_MIN) PlayerPrefs::SetInt(VehicleKeys::ControlID, c.stored);
+    if (c.stored != INT32_MIN) VehicleKeys::ControlID.Set(c.stored);
     Build(2);
     world.Step(kStep);
     EXPECT_EQ(Shown(), c.expected);
     EXPECT_EQ(controls->controlID, c.expected);
     // Only the start reads the setting.
-    PlayerPrefs::SetInt(VehicleKeys::ControlID, c.expected == 1 ? 3 : 1);
+    VehicleKeys::ControlID.Set(c.expected == 1 ? 3 : 1);
     world.Step(kStep);
     EXPECT_EQ(Shown(), c.expected);
 }
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ControlIDTable,
                                            LayoutCase{INT32_MIN, 0}));
 
 TEST_F(ControlsTest, ReleaseAllClearsEveryControlAndPlaysItsReleaseAnimation) {
-    PlayerPrefs::SetInt(VehicleKeys::ControlID, 3);
+    VehicleKeys::ControlID.Set(3);
     Build(3);
     TouchControl* gas = Control(3, TouchControlKind::GasPedal, "gas");
     TouchControl* wheel = Control(3, TouchControlKind::SteeringWheel, "wheel");

@@ -81,7 +81,7 @@ class SoundsSetting : public VehicleTest, public ::testing::WithParamInterface<i
 
 TEST_P(SoundsSetting, PlaysOnlyWhileSoundsIsZero) {
     const bool on = GetParam() == 0;
-    PlayerPrefs::SetInt(VehicleKeys::Sounds, GetParam());
+    VehicleKeys::Sounds.Set(GetParam());
     Ground();
     VehicleController* v = Tractor();
     v->maxSpeed = 60;
@@ -159,7 +159,7 @@ TEST_F(DriverFigureTest, NoAvatarOpensTheProfileCard) {
 }
 
 TEST_F(DriverFigureTest, ShowsTheChosenAvatarAndAnimatesItWhileSeated) {
-    PlayerPrefs::SetInt(VehicleKeys::AvatarID, 2);
+    VehicleKeys::AvatarID.Set(2);
     Build();
     EXPECT_EQ(Shown(), "driver1");
     EXPECT_FALSE(card->activeSelf());
@@ -174,10 +174,10 @@ TEST_F(DriverFigureTest, ShowsTheChosenAvatarAndAnimatesItWhileSeated) {
     EXPECT_NEAR(figure->animationTime - t0, 10 * kStep, 1e-4f);
 
     // After a new profile: all hidden, then model "AvatarID" - 1; unknown ids show none.
-    PlayerPrefs::SetInt(VehicleKeys::AvatarID, 3);
+    VehicleKeys::AvatarID.Set(3);
     figure->ShowDriver();
     EXPECT_EQ(Shown(), "driver2");
-    PlayerPrefs::SetInt(VehicleKeys::AvatarID, 7);
+    VehicleKeys::AvatarID.Set(7);
     figure->ShowDriver();
     EXPECT_EQ(Shown(), "");
 }
