@@ -5,14 +5,18 @@
 
 #include "farm/gameplay/GameManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/ads/standin/Audio.h"
-#include "platform/ads/standin/Physics.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Ui.h"
-#include "platform/ads/standin/Vehicle.h"
+#include "platform/vehicle/TouchControls.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleCameraSettings.h"
+#include "platform/vehicle/VehicleController.h"
 #include "scenes/FarmAdvertising.h"
+#include "scenes/FarmDressing.h"
 #include "scenes/MenuScene.h"
-
-// Meshes and materials come with the renderer; until then the farm is built without visuals.
 
 namespace farm {
 
@@ -25,13 +29,14 @@ namespace {
 
 class FarmBuilder {
 public:
-    FarmBuilder(engine::World& w, const FarmLayout& l) : world(w), layout(l) {}
+    FarmBuilder(engine::World& w, const FarmLayout& l, const FarmLook& k) : world(w), layout(l), look(k) {}
 
     GameManager* Build();
 
 private:
     engine::World& world;
     const FarmLayout& layout;
+    const FarmLook& look;
     GameManager* gm = nullptr;
     Transform* canvas = nullptr;
     // The machines' working switch: "On" moves them from idle to working.
@@ -100,7 +105,7 @@ private:
     GameObject* Panel(const std::string& name, bool captioned = true) {
         GameObject* go = Ui(name, canvas);
         go->AddComponent<engine::Image>();
-        go->AddComponent<engine::AudioSource>();
+        go->AddComponent<engine::AudioSource>()->playOnAwake = false;
         if (captioned) Caption(go, name);
         go->SetActive(false);
         return go;
@@ -109,7 +114,7 @@ private:
     GameObject* PopUp(const std::string& name, const std::string& closeName) {
         GameObject* go = Ui(name, canvas);
         go->AddComponent<engine::Image>();
-        go->AddComponent<engine::AudioSource>();
+        go->AddComponent<engine::AudioSource>()->playOnAwake = false;
         Make("Frame", go->transform())->AddComponent<engine::Image>();
         GameObject* texts = Make("Texts", go->transform());
         Ui("PopUpTitle", texts->transform())->name = "title";
@@ -180,7 +185,9 @@ void FarmBuilder::Vehicles() {
         auto* cam = go->AddComponent<engine::VehicleCameraSettings>();
         cam->distance = v.cameraDistance;
         cam->height = v.cameraHeight;
-        go->AddComponent<engine::AudioSource>()->loop = true; // engine
+        auto* engineSound = go->AddComponent<engine::AudioSource>(); // started by the vehicle's sounds
+        engineSound->loop = true;
+        engineSound->playOnAwake = false;
         Box(go, {2.4f, 2.4f, 4.2f}, false, {0, 1.2f, 0});
         GameObject* driver = Make("Driver", go->transform(), {0, 1.6f, 0});
         Make("DriverModel", driver->transform());
@@ -212,7 +219,7 @@ void FarmBuilder::Vehicles() {
     auto* follow = camera->AddComponent<engine::VehicleCamera>();
     follow->distance = layout.cameraDistance;
     follow->height = layout.cameraHeight;
-    camera->AddComponent<engine::AudioSource>(); // the listener's place
+    camera->AddComponent<engine::AudioListener>();
 }
 
 void FarmBuilder::Machines() {
@@ -407,6 +414,7 @@ GameManager* FarmBuilder::Build() {
         Places();
         Scenery();
         Interface();
+        DressFarm(world, *gm, layout, look);
     });
     return gm;
 }
@@ -414,8 +422,9 @@ GameManager* FarmBuilder::Build() {
 } // namespace
 
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
+    const FarmLook look = LoadFarmLook(); // a bad file builds nothing
     EnsureAdvertising(world);
-    return FarmBuilder(world, layout).Build();
+    return FarmBuilder(world, layout, look).Build();
 }
 
 void BuildFarmScene(engine::World& world) {

@@ -1,6 +1,7 @@
 #include "scenes/FarmUiKit.h"
 
-#include "platform/ads/standin/Audio.h"
+#include "platform/audio/AudioSource.h"
+#include "scenes/FarmDressing.h"
 
 namespace farm {
 
@@ -50,7 +51,9 @@ engine::GameObject* UiPopUp(engine::World& world, const UiSheet& sheet, const st
                             const std::string& closeName, engine::Transform* parent) {
     engine::GameObject* go = UiObject(world, sheet, name, parent);
     go->AddComponent<engine::Image>();
-    go->AddComponent<engine::AudioSource>();
+    auto* sound = go->AddComponent<engine::AudioSource>();
+    sound->clip = StockSound("click");
+    sound->playOnAwake = false;
     engine::GameObject* frame = world.CreateGameObject("Frame");
     frame->transform()->SetParent(go->transform(), false);
     frame->AddComponent<engine::Image>();

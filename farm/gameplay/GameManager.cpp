@@ -3,8 +3,11 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "platform/anim/Animator.h"
-#include "platform/ads/standin/Audio.h"
-#include "platform/ads/standin/Physics.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/TouchControls.h"
+#include "platform/vehicle/VehicleCamera.h"
 
 namespace farm {
 
@@ -214,7 +217,7 @@ void GameManager::PauseGame(GameObject* PausePanel) {
 
 void GameManager::NextJob() {
     Show(TractorControls, true);
-    engine::AudioListener::volume() = 1.f;
+    engine::AudioListener::volume = 1.f;
     engine::Time::SetTimeScale(1.f);
 }
 
@@ -388,7 +391,7 @@ engine::VehicleController* GameManager::Harvester() const {
 void GameManager::PointCameraAt(GameObject* vehicle) const {
     if (!vehicle) return;
     if (auto* camera = gameObject()->world().FindObjectOfType<engine::VehicleCamera>())
-        camera->target = vehicle->transform();
+        camera->SetTarget(vehicle->transform());
 }
 
 void GameManager::SyncPlayerLastPos() {

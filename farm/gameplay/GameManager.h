@@ -10,9 +10,9 @@
 #include "farm/gameplay/JobMachine.h"
 #include "platform/ads/AdvertListener.h"
 #include "platform/ui/Ui.h"
-#include "platform/ads/standin/Vehicle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace farm {
 

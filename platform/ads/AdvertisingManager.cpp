@@ -4,7 +4,7 @@
 
 #include "platform/ads/AdvertKeys.h"
 #include "platform/ads/AdvertListener.h"
-#include "platform/ads/standin/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/vehicle/VehiclePrefs.h"
 
 namespace ads {

@@ -35,7 +35,8 @@ struct Affine2 {
     static Affine2 Translate(Vector2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine2 Scale(Vector2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
     static Affine2 Rotate(float degrees);
-    bool HasRotation() const { return std::fabs(b) > 1e-6f || std::fabs(c) > 1e-6f; }
+    // Turned (a half turn too) or mirrored: not drawable as an upright rectangle.
+    bool HasRotation() const { return std::fabs(b) > 1e-6f || std::fabs(c) > 1e-6f || a < 0 || d < 0; }
 };
 
 class RectTransform final : public Component {

@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "farm/gameplay/Keys.h"
+#include "platform/ads/AdvertKeys.h"
 #include "platform/ads/AdvertListener.h"
-#include "platform/ads/standin/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmUiKit.h"
+#include "platform/vehicle/VehiclePrefs.h"
 
 namespace {
 
-namespace keys = farm::keys;
+namespace keys = ads::keys;
 using ads::AdvertisingManager;
 using Showing = AdvertisingManager::Showing;
 
@@ -59,7 +60,7 @@ protected:
     Payer* payer = nullptr;
 };
 
-const farm::IntKey* const kFullScreenFlags[] = {&keys::LoadAdCallDB, &keys::PauseAdCallDB, &keys::LvlCompleteAdCallDB,
+const engine::IntKey* const kFullScreenFlags[] = {&keys::LoadAdCallDB, &keys::PauseAdCallDB, &keys::LvlCompleteAdCallDB,
                                                 &keys::LvlFailedAdCallDB};
 
 TEST_F(AdvertsTest, StartClearsEveryRequestLeftFromTheLastRun) {
@@ -164,18 +165,18 @@ TEST_F(AdvertsTest, RewardedAdvertsByConnectionAvailabilityAndPurpose) {
 TEST_F(AdvertsTest, NoAdvertPopUpsCarryTheirExactMessagesAndSoundOnlyWithSoundsOn) {
     auto* sound = payer->popUp->GetComponent<engine::AudioSource>();
     Connect(false, true);
-    keys::Sounds.Set(1);
+    engine::VehicleKeys::Sounds.Set(1);
     keys::RewardAdCallDB.Set(1);
     world.Step(0.02f);
     EXPECT_EQ(PopUpText("mesg"), "YOUR INTERENT CONNECTION APPEARS TO BE DOWN. PLEASE CHECK IT AND TRY AGAIN.");
-    EXPECT_EQ(sound->plays, 0);
+    EXPECT_FALSE(sound->isPlaying());
     Connect(true, false);
-    keys::Sounds.Set(0);
+    engine::VehicleKeys::Sounds.Set(0);
     keys::RewardAdCallDB.Set(1);
     world.Step(0.02f);
     EXPECT_EQ(PopUpText("title"), "No ad available now");
     EXPECT_EQ(PopUpText("mesg"), "Ads are not available right now. Please try later");
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_TRUE(sound->isPlaying());
 }
 
 TEST_F(AdvertsTest, OneManagerLivesAcrossSceneChanges) {

@@ -8,7 +8,10 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "platform/ads/AdvertisingManager.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSettings.h"
 
 namespace farm::testing {
 
@@ -17,6 +20,9 @@ inline void ResetProcess() {
     GameManager::ResetStatics();
     ShopKeys::ResetStatics();
     ads::AdvertisingManager::ResetStatics();
+    engine::AudioListener::ResetStatics();
+    engine::RenderSettings::ResetStatics();
+    engine::Input::Reset();
 }
 
 class FarmTest : public ::testing::Test {

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
-#include "platform/ads/standin/Audio.h"
-#include "platform/ads/standin/Physics.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
 #include "scenes/FarmScene.h"
 #include "tests/farm/FakeMachine.h"
 #include "tests/farm/FarmTestWorld.h"
@@ -105,8 +107,9 @@ TEST_F(FarmSceneTest, FirstStartStoresTheTractorsPlaceAndDrivesIt) {
     EXPECT_EQ(gm->Player.get(), tractor->gameObject());
     EXPECT_EQ(GameManager::selectedVehicleID, 3);
     EXPECT_FLOAT_EQ(keys::LastPos.Get(), 1.f);
-    const engine::Vector3 p = tractor->transform()->position();
-    EXPECT_EQ((engine::Vector3{keys::LastXPos.Get(), keys::LastYPos.Get(), keys::LastZPos.Get()}), p);
+    // Saved where the designers parked it, before it first settled on its wheels.
+    const engine::Vector3 parked = LoadFarmLayout().tractors[3].position;
+    EXPECT_EQ((engine::Vector3{keys::LastXPos.Get(), keys::LastYPos.Get(), keys::LastZPos.Get()}), parked);
 }
 
 TEST_F(FarmSceneTest, AStoredTractorNumberOutsideTheListStartsWithoutCrashing) {
@@ -258,7 +261,8 @@ TEST_F(FarmSceneTest, AOneSecondJobShowsZeroThenFails) {
 
 // ------------------------------------------------------------------ braking
 
-// A small scene: the manager, the driven vehicle's body and the two job panels.
+// A small scene: the manager, the driven vehicle's body and the two job panels. The body is simulated
+// in the physics world, away from gravity and drag so only the routine changes its speed.
 class BrakeTest : public FarmTest {
 protected:
     BrakeTest() {
@@ -266,6 +270,8 @@ protected:
             gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
             GameObject* player = world.CreateGameObject("Tractor");
             body = player->AddComponent<engine::Rigidbody>();
+            body->mass = 2500;
+            body->useGravity = false;
             gm->Player = player;
             gm->GameWinPanel = world.CreateGameObject("GameWinPanel");
             gm->GameOverPanel = world.CreateGameObject("GameOverPanel");
@@ -374,7 +380,7 @@ TEST_F(FarmSceneTest, PauseStopsGameTimeWithItsDelayedCallsAndRoutines) {
     ASSERT_NE(pausePanel, nullptr);
     EXPECT_EQ(engine::Time::timeScale(), 0.f);
     EXPECT_EQ(keys::PauseAdCallDB.Get(), 1);
-    EXPECT_EQ(pausePanel->GetComponent<engine::AudioSource>()->plays, 1);
+    EXPECT_TRUE(pausePanel->GetComponent<engine::AudioSource>()->isPlaying());
     Seconds(20);
     EXPECT_NEAR(TractorBody()->velocity.z, 4, 1e-4) << "braking waits on game time";
     EXPECT_EQ(keys::SomeProgressMaded.Get(), 0) << "delayed calls wait on game time";
@@ -393,7 +399,7 @@ TEST_F(FarmSceneTest, PanelSoundsAndVehicleSoundsOnlyWithSoundsOn) {
     world.services.advertsAvailable = false;
     auto* engineSound = gm->Player->GetComponent<engine::AudioSource>();
     ASSERT_TRUE(Press("PauseButton"));
-    EXPECT_EQ(world.Find("PausePanel")->GetComponent<engine::AudioSource>()->plays, 0);
+    EXPECT_FALSE(world.Find("PausePanel")->GetComponent<engine::AudioSource>()->isPlaying());
     ASSERT_TRUE(Press("ResumeButton"));
     EXPECT_FALSE(engineSound->isPlaying());
 }
@@ -435,14 +441,14 @@ TEST_F(FarmSceneTest, ClosingAPanelGivesBackPlayAndTime) {
 TEST_F(FarmSceneTest, NextJobGivesBackTheControlsSoundAndTime) {
     LoadFarm();
     gm->TractorControls->SetActive(false);
-    engine::AudioListener::volume() = 0;
+    engine::AudioListener::volume = 0;
     engine::Time::SetTimeScale(0.f);
     gm->GameWinPanel->SetActive(true);
     GameManager::FreezeGamePlay = true; // as the won job left it
     ASSERT_TRUE(Press("WinNextJobButton"));
     EXPECT_FALSE(GameManager::FreezeGamePlay);
     EXPECT_TRUE(gm->TractorControls->activeSelf());
-    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume, 1);
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
     EXPECT_FALSE(gm->GameWinPanel->activeSelf());
 }
@@ -460,9 +466,9 @@ TEST_F(FarmSceneTest, DetachDropsTheMachineBehindTheTractor) {
     // The tractor's place is saved 2 s later.
     gm->ChosenTractor()->transform()->SetPosition({100, 1, 100});
     Seconds(1.9);
-    EXPECT_NE(keys::LastXPos.Get(), 100.f);
+    EXPECT_GT(std::fabs(keys::LastXPos.Get() - 100.f), 1.f);
     Seconds(0.2);
-    EXPECT_EQ(keys::LastXPos.Get(), 100.f);
+    EXPECT_NEAR(keys::LastXPos.Get(), 100.f, 0.05f);
 }
 
 TEST_F(FarmSceneTest, SavingThePlaceRestartsItsCycleInsteadOfAddingOne) {
@@ -474,9 +480,9 @@ TEST_F(FarmSceneTest, SavingThePlaceRestartsItsCycleInsteadOfAddingOne) {
     gm->SyncPlayerLastPos();
     tractor->SetPosition({123, 1, 45});
     Seconds(29); // no other cycle saves in between
-    EXPECT_NE(keys::LastXPos.Get(), 123.f);
+    EXPECT_GT(std::fabs(keys::LastXPos.Get() - 123.f), 1.f);
     Seconds(1.1);
-    EXPECT_EQ(keys::LastXPos.Get(), 123.f);
+    EXPECT_NEAR(keys::LastXPos.Get(), 123.f, 0.05f);
 }
 
 // ------------------------------------------------------------------ rewarded adverts in the farm
@@ -504,8 +510,12 @@ TEST_F(FarmSceneTest, WatchedRescueAdvertPutsTheTractorBackOnTheRoad) {
     ASSERT_TRUE(Press("RescueCurrentButton"));
     EXPECT_EQ(keys::Rescue.Get(), 1);
     Seconds(5.2);
-    EXPECT_EQ(tractor->transform()->position(), (engine::Vector3{380, 1, 450}));
-    EXPECT_NEAR(tractor->transform()->eulerAngles().y, 180, 1e-3);
+    // Put down on the road, where it settles on its wheels.
+    const engine::Vector3 p = tractor->transform()->position();
+    EXPECT_NEAR(p.x, 380, 0.05);
+    EXPECT_NEAR(p.z, 450, 0.05);
+    EXPECT_NEAR(p.y, 0.5, 0.6);
+    EXPECT_NEAR(tractor->transform()->eulerAngles().y, 180, 0.5);
     EXPECT_FLOAT_EQ(tractor->maxSpeed, 15);
     EXPECT_FALSE(GameManager::CanStartJob);
 }

@@ -190,6 +190,27 @@ TEST_F(DrawTest, TextSizeFollowsTheCanvasScale) {
     EXPECT_NEAR(visible.x1 - visible.x0, wide * 0.5f, wide * 0.05f);
 }
 
+// An arrow turned half-way points the other way: its picture is drawn upside down, not as it was.
+TEST_F(DrawTest, AHalfTurnDrawsThePictureUpsideDown) {
+    auto* arrow = Add<Image>("arrow", nullptr, {0, 0}, {100, 100});
+    arrow->sprite = SpriteLibrary::Get("arrow");
+    auto topLeftUv = [&] {
+        ImDrawList* list = Draw();
+        ImVec2 uv{-1, -1};
+        float best = 1e9f;
+        for (const ImDrawVert& v : list->VtxBuffer)
+            if (v.pos.x + v.pos.y < best) best = v.pos.x + v.pos.y, uv = v.uv;
+        return uv;
+    };
+    const ImVec2 upright = topLeftUv();
+    for (float degrees : {180.f, -180.f}) {
+        arrow->transform()->localRotation = Quaternion::Euler(0, 0, degrees);
+        const ImVec2 turned = topLeftUv();
+        EXPECT_NEAR(turned.x, 1 - upright.x, 1e-4) << degrees;
+        EXPECT_NEAR(turned.y, 1 - upright.y, 1e-4) << degrees;
+    }
+}
+
 TEST_F(DrawTest, ShadowDrawsAnOffsetCopyUnderneath) {
     auto* img = Add<Image>("img", nullptr, {0, 0}, {100, 100});
     auto* shadow = img->gameObject()->AddComponent<Shadow>();

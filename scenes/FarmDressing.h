@@ -1,0 +1,27 @@
+#pragma once
+// Dresses the farm that the builder laid out: models on every vehicle, machine and building, ground,
+// roads, trees and fences, sky, sun and fog, the follow camera's lens, the vehicles' rigs, driver
+// figures and engine sounds, the on-screen driving controls and the interface's look. Runs inside
+// the farm's build, after the builder, so every object it dresses is there.
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/engine/Engine.h"
+#include "scenes/FarmLayout.h"
+#include "scenes/FarmLook.h"
+
+namespace farm {
+
+class GameManager;
+
+void DressFarm(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
+
+// The parts, each in its own file.
+void DressFarmWorld(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
+void DressFarmVehicles(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
+void DressFarmInterface(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
+
+// One of the audio layer's stock sounds, made once and shared.
+engine::AudioClipPtr StockSound(const std::string& name);
+
+} // namespace farm

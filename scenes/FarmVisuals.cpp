@@ -1,0 +1,369 @@
+// The farm's world as the player sees it: sky, sun and fog, the follow camera's lens, ground and
+// roads, the fields' fresh grass, trees, fences, buildings and the towed machines' models.
+#include <algorithm>
+#include <cmath>
+
+#include "farm/gameplay/GameManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFactory.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Models.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "scenes/FarmDressing.h"
+
+namespace farm {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::MaterialPtr;
+using engine::MeshPtr;
+using engine::Models;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+// Steady variation: the same farm every run.
+float Hash01(int a, int b) {
+    unsigned h = static_cast<unsigned>(a) * 73856093u ^ static_cast<unsigned>(b) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) / 65535.f;
+}
+
+// Smooth value noise in 0..1 over a lattice of `cell` units.
+float Noise(float x, float z, float cell, int seed) {
+    const float fx = x / cell, fz = z / cell;
+    const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
+    const float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
+    auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+    auto at = [&](int i, int k) { return Hash01(i * 31 + seed, k * 17 - seed); };
+    const float a = engine::Mathf::Lerp(at(ix, iz), at(ix + 1, iz), smooth(tx));
+    const float b = engine::Mathf::Lerp(at(ix, iz + 1), at(ix + 1, iz + 1), smooth(tx));
+    return engine::Mathf::Lerp(a, b, smooth(tz));
+}
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Blades of grass as light and dark specks around white, so the ground's own colours show through.
+engine::TexturePtr GrassTexture() {
+    static engine::TexturePtr tex = [] {
+        const int n = 128;
+        auto t = std::make_shared<engine::Texture2D>(n, n);
+        t->name = "Grass";
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float speck = Hash01(x, y);
+                const float patch = Noise(static_cast<float>(x), static_cast<float>(y), 16, 3);
+                const float v = 0.78f + 0.3f * speck * speck + 0.16f * (patch - 0.5f);
+                t->SetPixel(x, y, {v * 0.97f, v, v * 0.94f, 1});
+            }
+        t->Apply();
+        return t;
+    }();
+    return tex;
+}
+
+MaterialPtr GrassMaterial(float repeat) {
+    auto m = engine::MakeMaterial(Color::white(), GrassTexture());
+    m->name = "Grass";
+    m->mainTextureScale = {repeat, repeat};
+    return m;
+}
+
+GameObject* Child(engine::World& world, const std::string& name, Transform* parent, Vector3 local = {},
+                  float yaw = 0) {
+    GameObject* go = world.CreateGameObject(name);
+    go->transform()->SetParent(parent, false);
+    go->transform()->localPosition = local;
+    go->transform()->SetLocalEulerAngles({0, yaw, 0});
+    return go;
+}
+
+GameObject* Model(engine::World& world, const std::string& name, MeshPtr mesh, Transform* parent,
+                  Vector3 local = {}, float yaw = 0, bool castShadows = true) {
+    GameObject* go = Models::Spawn(world, name, std::move(mesh), nullptr, parent);
+    go->transform()->localPosition = local;
+    go->transform()->SetLocalEulerAngles({0, yaw, 0});
+    go->GetComponent<engine::MeshRenderer>()->castShadows = castShadows;
+    return go;
+}
+
+void Solid(GameObject* go, Vector3 center, Vector3 size) {
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->center = center;
+    box->size = size;
+}
+
+class WorldDresser {
+public:
+    WorldDresser(engine::World& w, GameManager& g, const FarmLayout& l, const FarmLook& k)
+        : world(w), gm(g), layout(l), look(k) {}
+
+    void Dress() {
+        SkyAndSun();
+        Lens();
+        Ground();
+        Roads();
+        Fields();
+        Trees();
+        Fences();
+        Buildings();
+        Machines();
+        Ambience();
+    }
+
+private:
+    engine::World& world;
+    GameManager& gm;
+    const FarmLayout& layout;
+    const FarmLook& look;
+
+    void SkyAndSun() {
+        using engine::RenderSettings;
+        RenderSettings::fog = true;
+        RenderSettings::fogMode = engine::FogMode::Linear;
+        RenderSettings::fogColor = look.sky.fog;
+        RenderSettings::fogStartDistance = look.sky.fogStart;
+        RenderSettings::fogEndDistance = look.sky.fogEnd;
+        RenderSettings::ambientSkyColor = look.sky.ambientSky;
+        RenderSettings::ambientGroundColor = look.sky.ambientGround;
+        RenderSettings::ambientIntensity = look.sky.ambientIntensity;
+        RenderSettings::skyZenithColor = look.sky.zenith;
+        RenderSettings::skyHorizonColor = look.sky.horizon;
+
+        GameObject* sun = world.CreateGameObject("Sun");
+        sun->transform()->SetRotation(engine::Quaternion::Euler(look.sun.rotation));
+        auto* light = sun->AddComponent<engine::Light>();
+        light->color = look.sun.color;
+        light->intensity = look.sun.intensity;
+        light->shadows = engine::LightShadows::Soft;
+        light->shadowStrength = look.sun.shadowStrength;
+        light->shadowDistance = look.sun.shadowDistance;
+    }
+
+    void Lens() {
+        auto* follow = world.FindObjectOfType<engine::VehicleCamera>();
+        if (!follow) return;
+        follow->lookHeight = look.lens.lookHeight;
+        GameObject* go = follow->gameObject();
+        go->tag = "MainCamera";
+        auto* camera = go->AddComponent<engine::Camera>();
+        camera->fieldOfView = look.lens.fieldOfView;
+        camera->nearClipPlane = look.lens.nearClip;
+        camera->farClipPlane = look.lens.farClip;
+        camera->clearFlags = engine::CameraClearFlags::Skybox;
+    }
+
+    void Ground() {
+        GameObject* ground = world.FindWithTag("Terrain");
+        if (!ground) return;
+        const int n = look.ground.segments;
+        MeshPtr mesh = engine::MeshFactory::Plane(layout.groundSize.x, layout.groundSize.y, n, n, look.ground.grass);
+        // Meadow patches: two scales of soft noise between the grass and its variation.
+        for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+            const Vector3 p = mesh->vertices[i];
+            const float t = 0.65f * Noise(p.x, p.z, 60, 1) + 0.35f * Noise(p.x, p.z, 17, 2);
+            mesh->colors[i] = Mix(look.ground.grass, look.ground.grassVariation, std::clamp(t * 2.2f - 0.7f, 0.f, 1.f));
+        }
+        mesh->MarkChanged();
+        GameObject* drawn = Models::Spawn(world, "Meadow", mesh, GrassMaterial(look.ground.textureRepeat), ground->transform());
+        drawn->GetComponent<engine::MeshRenderer>()->castShadows = false;
+    }
+
+    void Roads() {
+        GameObject* roads = world.Find("Roads");
+        if (!roads) return;
+        for (size_t i = 0; i < layout.roads.size() && i < static_cast<size_t>(roads->transform()->childCount()); ++i) {
+            const StripLayout& r = layout.roads[i];
+            engine::MeshBuilder b;
+            // A gravel shoulder under a slightly narrower surface.
+            const bool alongX = r.size.x > r.size.y;
+            const Vector3 edge{r.size.x + (alongX ? 0.f : 1.6f), 0.04f, r.size.y + (alongX ? 1.6f : 0.f)};
+            b.Box({0, 0.0f, 0}, edge, look.ground.roadEdge);
+            b.Box({0, 0.02f, 0}, {r.size.x, 0.04f, r.size.y}, look.ground.road);
+            Model(world, "Surface", b.Build(r.name), roads->transform()->GetChild(static_cast<int>(i)), {}, 0, false);
+        }
+    }
+
+    void Fields() {
+        GameObject* holder = world.Find("Fields");
+        if (!holder) return;
+        // Fresh grass until the fields give each tile the look of its status.
+        auto material = GrassMaterial(8);
+        material->color = look.ground.fieldGrass;
+        GameObject* edges = world.CreateGameObject("FieldEdges");
+        for (const FieldLayout& f : layout.fields) {
+            Transform* field = holder->transform()->Find(f.fieldName);
+            if (!field || field->childCount() == 0) continue;
+            Transform* tiles = field->GetChild(0);
+            const int count = tiles->childCount();
+            const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<float>(count)))));
+            const Vector2 tile{f.size.x / static_cast<float>(side), f.size.y / static_cast<float>(side)};
+            MeshPtr plane = engine::MeshFactory::Plane(tile.x, tile.y, 4, 4);
+            for (Transform* t : tiles->children()) {
+                GameObject* go = t->gameObject();
+                if (!go->GetComponent<engine::MeshFilter>()) go->AddComponent<engine::MeshFilter>()->sharedMesh = plane;
+                if (!go->GetComponent<engine::MeshRenderer>()) {
+                    auto* r = go->AddComponent<engine::MeshRenderer>();
+                    r->sharedMaterial = material;
+                    r->castShadows = false;
+                }
+            }
+            // A trodden earth rim around the field.
+            engine::MeshBuilder b;
+            const float w = 1.6f, h = 0.02f;
+            b.Box({0, 0, f.size.y / 2 + w / 2}, {f.size.x + 2 * w, h, w}, look.ground.roadEdge);
+            b.Box({0, 0, -f.size.y / 2 - w / 2}, {f.size.x + 2 * w, h, w}, look.ground.roadEdge);
+            b.Box({f.size.x / 2 + w / 2, 0, 0}, {w, h, f.size.y}, look.ground.roadEdge);
+            b.Box({-f.size.x / 2 - w / 2, 0, 0}, {w, h, f.size.y}, look.ground.roadEdge);
+            Model(world, f.fieldName + "Edge", b.Build("Field edge"), edges->transform(), {f.center.x, 0.01f, f.center.y}, 0, false);
+        }
+    }
+
+    void Trees() {
+        GameObject* trees = world.Find("Trees");
+        if (!trees) return;
+        const auto& b = look.buildings;
+        // A few shared shapes, each tree one of them, turned its own way.
+        std::vector<MeshPtr> shapes;
+        for (int kind = 0; kind < 2; ++kind)
+            for (size_t leaf = 0; leaf < b.leaves.size(); ++leaf)
+                for (int size = 0; size < 2; ++size) {
+                    const float h = engine::Mathf::Lerp(b.treeHeightMin, b.treeHeightMax, static_cast<float>(size));
+                    shapes.push_back(Models::Tree(kind ? engine::TreeKind::Pine : engine::TreeKind::Round, h, b.leaves[leaf]));
+                }
+        int i = 0;
+        for (Transform* t : trees->transform()->children()) {
+            const size_t pick = static_cast<size_t>(Hash01(i, 7) * static_cast<float>(shapes.size())) % shapes.size();
+            const float scale = 0.85f + 0.3f * Hash01(i, 11);
+            GameObject* m = Model(world, "Crown", shapes[pick], t, {}, 360.f * Hash01(i, 5));
+            m->transform()->localScale = {scale, scale, scale};
+            ++i;
+        }
+    }
+
+    void Fences() {
+        GameObject* fences = world.Find("Fences");
+        if (!fences) return;
+        for (Transform* t : fences->transform()->children()) {
+            auto* box = t->gameObject()->GetComponent<engine::BoxCollider>();
+            if (!box) continue;
+            const float length = box->size.z;
+            Model(world, "Rails", Models::Fence(length, look.buildings.fenceWood), t, {0, -t->localPosition.y, -length / 2});
+        }
+    }
+
+    // A building behind a drive-in zone: its front faces along `yaw`, its back away from the zone.
+    void Behind(GameObject* zone, Vector2 zoneSize, float yaw, MeshPtr mesh, Vector3 footprint) {
+        const float rad = yaw * engine::Mathf::Deg2Rad;
+        const Vector3 front{std::sin(rad), 0, std::cos(rad)};
+        const float reach = std::fabs(front.x) * zoneSize.x / 2 + std::fabs(front.z) * zoneSize.y / 2;
+        const float back = reach + footprint.z / 2 + 1.5f;
+        GameObject* building = Child(world, "Building", zone->transform(), front * -back, yaw);
+        Solid(building, {0, footprint.y / 2, 0}, footprint);
+        Model(world, "Model", std::move(mesh), building->transform());
+        // A concrete forecourt where the zone is.
+        engine::MeshBuilder pad;
+        pad.Box({0, 0, 0}, {zoneSize.x, 0.05f, zoneSize.y}, Color{0.62f, 0.61f, 0.58f, 1});
+        Model(world, "Forecourt", pad.Build("Forecourt"), zone->transform(), {0, 0.02f, 0}, 0, false);
+    }
+
+    void Buildings() {
+        const auto& b = look.buildings;
+        if (GameObject* shops = world.Find("Shops")) {
+            int i = 0;
+            for (Transform* t : shops->transform()->children()) {
+                const Vector2 size = i < static_cast<int>(layout.shops.size()) ? layout.shops[static_cast<size_t>(i)].size : Vector2{16, 12};
+                const Color awning = b.shopAwnings[static_cast<size_t>(i) % b.shopAwnings.size()];
+                Behind(t->gameObject(), size, b.shopYaw, Models::Shop(b.shopWalls, awning), {8.4f, 5.4f, 6.8f});
+                ++i;
+            }
+        }
+        if (GameObject* shed = world.Find(layout.seedShed.name))
+            Behind(shed, layout.seedShed.size, b.seedShedYaw, Models::Shed(b.shedWalls, b.shedRoof), {8.2f, 5.8f, 10.2f});
+        if (GameObject* selling = world.Find(layout.sellingPoint.name)) Silos(selling);
+
+        GameObject* barns = world.CreateGameObject("Barns");
+        MeshPtr barn = Models::Barn(b.barnWalls, b.barnRoof);
+        for (const BarnLook& place : b.barns) {
+            GameObject* go = Child(world, "Barn", barns->transform(), place.position, place.yaw);
+            Solid(go, {0, 4.5f, 0}, {10.2f, 9.f, 14.2f});
+            Model(world, "Model", barn, go->transform());
+        }
+    }
+
+    // The selling point: a weighbridge where the harvester unloads and grain silos behind it.
+    void Silos(GameObject* selling) {
+        const Vector2 size = layout.sellingPoint.size;
+        const float yaw = look.buildings.sellingPointYaw;
+        engine::MeshBuilder bridge;
+        bridge.Box({0, 0.06f, 0}, {size.x * 0.6f, 0.12f, size.y * 0.8f}, Color{0.45f, 0.46f, 0.48f, 1});
+        for (int i = 0; i < 6; ++i)
+            bridge.Box({-size.x * 0.3f + 0.3f, 0.125f, -size.y * 0.4f + size.y * 0.8f * (static_cast<float>(i) + 0.5f) / 6},
+                       {0.5f, 0.01f, size.y * 0.8f / 12}, Color{0.95f, 0.78f, 0.15f, 1});
+        Model(world, "Weighbridge", bridge.Build("Weighbridge"), selling->transform(), {}, yaw, false);
+
+        engine::MeshBuilder silo;
+        const Color steel = look.buildings.silo;
+        for (int i = 0; i < 3; ++i) {
+            const float x = (static_cast<float>(i) - 1.f) * 6.5f;
+            silo.Cylinder({x, 6.f, 0}, 2.8f, 12.f, 20, steel);
+            silo.Cone({x, 12.f, 0}, 3.f, 1.8f, 20, Color{steel.r * 0.8f, steel.g * 0.8f, steel.b * 0.8f, 1}, true);
+            for (int ring = 1; ring < 6; ++ring)
+                silo.Cylinder({x, static_cast<float>(ring) * 2.f, 0}, 2.84f, 0.12f, 20, Color{steel.r * 0.7f, steel.g * 0.7f, steel.b * 0.7f, 1}, true, false);
+        }
+        silo.Box({0, 14.f, 0}, {14.f, 0.4f, 0.6f}, Color{0.35f, 0.35f, 0.38f, 1});
+        const float rad = yaw * engine::Mathf::Deg2Rad;
+        const Vector3 front{std::sin(rad), 0, std::cos(rad)};
+        const float back = std::fabs(front.x) * size.x / 2 + std::fabs(front.z) * size.y / 2 + 5.f;
+        GameObject* silos = Child(world, "Silos", selling->transform(), front * -back, yaw);
+        Solid(silos, {0, 7, 0}, {19.5f, 14, 6});
+        Model(world, "Model", silo.Build("Silos"), silos->transform());
+    }
+
+    void Machines() {
+        const std::pair<JobToDo, engine::MachineKind> kinds[] = {{JobToDo::plowing, engine::MachineKind::Plough},
+                                                                 {JobToDo::seeding, engine::MachineKind::Seeder},
+                                                                 {JobToDo::spraying, engine::MachineKind::Sprayer},
+                                                                 {JobToDo::selling, engine::MachineKind::Trolley}};
+        for (const auto& [job, kind] : kinds) {
+            GameObject* machine = gm.MachineOf(job);
+            if (!machine) continue;
+            engine::VehicleStyle style;
+            style.body = look.buildings.machineBodies.at(job);
+            GameObject* model = Models::TowedMachine(world, kind, style, "Model");
+            model->transform()->SetParent(machine->transform(), false);
+        }
+    }
+
+    void Ambience() {
+        GameObject* sounds = gm.Sounds.get();
+        if (!sounds) return;
+        static engine::AudioClipPtr wind = [] {
+            auto clip = engine::AudioClip::Noise("Wind", 6.f, 0.3f, 0.97f, 7);
+            clip->Normalize(0.5f);
+            return clip;
+        }();
+        for (auto* source : sounds->GetComponentsInChildren<engine::AudioSource>(true)) {
+            if (!source->clip) source->clip = wind;
+            source->volume = look.sounds.ambienceVolume;
+        }
+    }
+};
+
+} // namespace
+
+void DressFarmWorld(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look) {
+    WorldDresser(world, gm, layout, look).Dress();
+}
+
+} // namespace farm
