@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "app/PrefsTool.h"
 #include "app/ScriptRunner.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/PrefStore.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (!opt.headless) {
         frontend = app::Frontend::OpenWindow(world, error);
         if (!frontend) return Fail(error + " (run with --headless to play without a window)");
+        engine::AudioSystem::Attach(world, true); // the sound device, or silence when there is none
     }
 
     auto store = engine::PrefStore::OpenFile(opt.prefsPath.empty() ? engine::PrefStore::DefaultPath() : opt.prefsPath);

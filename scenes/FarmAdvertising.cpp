@@ -1,6 +1,8 @@
 #include "scenes/FarmAdvertising.h"
 
 #include "platform/ads/AdvertisingManager.h"
+#include "scenes/FarmInterfaceLook.h"
+#include "scenes/FarmLook.h"
 #include "scenes/FarmUiKit.h"
 
 namespace farm {
@@ -22,6 +24,7 @@ ads::AdvertisingManager* EnsureAdvertising(engine::World& world) {
                                       {"AdvertCard", "AdvertTitle", "AdvertMessage", "AdvertCountdown",
                                        "AdvertCloseButton", "AdvertSkipButton"},
                                       {"AdvertCloseButton", "AdvertSkipButton"});
+    const auto styles = ReadUiStyles(root["styles"], {"card", "title", "message", "countdown", "button", "buttonText"});
 
     ads::AdvertisingManager* manager = nullptr;
     world.Build([&] {
@@ -34,23 +37,33 @@ ads::AdvertisingManager* EnsureAdvertising(engine::World& world) {
         manager->HouseAdverts = adverts;
 
         engine::GameObject* card = UiObject(world, sheet, "AdvertCard", root->transform());
-        card->AddComponent<engine::Image>()->color = engine::Color(0.08f, 0.1f, 0.14f, 1);
+        StyleImage(card->AddComponent<engine::Image>(), styles.at("card"));
         manager->AdvertCard = card;
-        manager->AdvertTitle = UiObject(world, sheet, "AdvertTitle", card->transform())->AddComponent<engine::Text>();
-        manager->AdvertMessage =
-            UiObject(world, sheet, "AdvertMessage", card->transform())->AddComponent<engine::Text>();
-        manager->AdvertCountdown =
-            UiObject(world, sheet, "AdvertCountdown", card->transform())->AddComponent<engine::Text>();
+        auto text = [&](const char* name, const char* style) {
+            auto* t = UiObject(world, sheet, name, card->transform())->AddComponent<engine::Text>();
+            StyleText(t, styles.at(style), engine::TextAnchor::MiddleCenter);
+            return t;
+        };
+        manager->AdvertTitle = text("AdvertTitle", "title");
+        manager->AdvertMessage = text("AdvertMessage", "message");
+        manager->AdvertCountdown = text("AdvertCountdown", "countdown");
         engine::Button* close = UiButton(world, sheet, "AdvertCloseButton", card->transform());
         close->onClick.AddListener([m = engine::Ref<ads::AdvertisingManager>(manager)] {
             if (m) m->CloseAdvert();
         });
         manager->CloseButton = close;
+        auto styleButton = [&](engine::Button* b) {
+            StyleImage(b->GetComponent<engine::Image>(), styles.at("button"));
+            if (engine::Transform* label = b->transform()->Find("Label"))
+                StyleCaption(label->gameObject(), styles.at("buttonText"), engine::TextAnchor::MiddleCenter, 4);
+        };
+        styleButton(close);
         engine::Button* skip = UiButton(world, sheet, "AdvertSkipButton", card->transform());
         skip->onClick.AddListener([m = engine::Ref<ads::AdvertisingManager>(manager)] {
             if (m) m->SkipAdvert();
         });
         manager->SkipButton = skip;
+        styleButton(skip);
     });
     return manager;
 }

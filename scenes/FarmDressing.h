@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Material.h"
 #include "scenes/FarmLayout.h"
 #include "scenes/FarmLook.h"
 
@@ -20,6 +21,14 @@ void DressFarm(engine::World& world, GameManager& gm, const FarmLayout& layout, 
 void DressFarmWorld(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
 void DressFarmVehicles(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
 void DressFarmInterface(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
+
+// Sky colours, fog, ambient light and the sun of a look (the menu's backdrop uses them too).
+void DressSky(engine::World& world, const FarmLook& look);
+// Speckled grass tinting its mesh's own colours, repeated `repeat` times across.
+engine::MaterialPtr GrassMaterial(float repeat);
+// A patchy grass plane of `size` (x, z) centred under `parent`.
+engine::GameObject* BuildMeadow(engine::World& world, engine::Vector2 size, const GroundLook& look,
+                                engine::Transform* parent);
 
 // One of the audio layer's stock sounds, made once and shared.
 engine::AudioClipPtr StockSound(const std::string& name);

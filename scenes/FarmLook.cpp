@@ -115,7 +115,7 @@ FarmLook LoadFarmLook(const DataFile& file) {
     k.ground.fieldGrass = ground["fieldGrass"].Colour();
     k.ground.segments = ground["segments"].Int();
     if (k.ground.segments < 1 || k.ground.segments > 400) ground["segments"].Fail("expected 1 to 400");
-    k.ground.textureRepeat = Positive(ground["textureRepeat"]);
+    k.ground.grassTile = Positive(ground["grassTile"]);
 
     const DataEntry b = root["buildings"];
     for (size_t i = 0; i < b["barns"].size(); ++i)

@@ -30,7 +30,7 @@ struct LensLook {
 struct GroundLook {
     engine::Color grass, grassVariation, road, roadEdge, fieldGrass;
     int segments = 80;
-    float textureRepeat = 100; // grass texture repeats over the ground
+    float grassTile = 4; // metres of ground one repeat of the grass texture covers
 };
 
 struct BarnLook {

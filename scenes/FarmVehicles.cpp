@@ -99,12 +99,8 @@ private:
     const FarmLayout& layout;
     const FarmLook& look;
 
-    // Each tractor its own paint: the body from the data, rims and trim of its style.
-    engine::VehicleStyle TractorLook(int i) const {
-        engine::VehicleStyle s = engine::TractorStyle(i);
-        if (i < static_cast<int>(layout.tractors.size())) s.body = layout.tractors[static_cast<size_t>(i)].color;
-        return s;
-    }
+    // Each tractor its own paint, the same as in the menu.
+    static engine::VehicleStyle TractorLook(int i) { return engine::TractorStyle(i); }
 
     // Tractors steer with the front wheels and drive all four; the harvester drives the front pair
     // and steers with the rear.

@@ -72,12 +72,6 @@ engine::TexturePtr GrassTexture() {
     return tex;
 }
 
-MaterialPtr GrassMaterial(float repeat) {
-    auto m = engine::MakeMaterial(Color::white(), GrassTexture());
-    m->name = "Grass";
-    m->mainTextureScale = {repeat, repeat};
-    return m;
-}
 
 GameObject* Child(engine::World& world, const std::string& name, Transform* parent, Vector3 local = {},
                   float yaw = 0) {
@@ -127,28 +121,7 @@ private:
     const FarmLayout& layout;
     const FarmLook& look;
 
-    void SkyAndSun() {
-        using engine::RenderSettings;
-        RenderSettings::fog = true;
-        RenderSettings::fogMode = engine::FogMode::Linear;
-        RenderSettings::fogColor = look.sky.fog;
-        RenderSettings::fogStartDistance = look.sky.fogStart;
-        RenderSettings::fogEndDistance = look.sky.fogEnd;
-        RenderSettings::ambientSkyColor = look.sky.ambientSky;
-        RenderSettings::ambientGroundColor = look.sky.ambientGround;
-        RenderSettings::ambientIntensity = look.sky.ambientIntensity;
-        RenderSettings::skyZenithColor = look.sky.zenith;
-        RenderSettings::skyHorizonColor = look.sky.horizon;
-
-        GameObject* sun = world.CreateGameObject("Sun");
-        sun->transform()->SetRotation(engine::Quaternion::Euler(look.sun.rotation));
-        auto* light = sun->AddComponent<engine::Light>();
-        light->color = look.sun.color;
-        light->intensity = look.sun.intensity;
-        light->shadows = engine::LightShadows::Soft;
-        light->shadowStrength = look.sun.shadowStrength;
-        light->shadowDistance = look.sun.shadowDistance;
-    }
+    void SkyAndSun() { DressSky(world, look); }
 
     void Lens() {
         auto* follow = world.FindObjectOfType<engine::VehicleCamera>();
@@ -166,17 +139,7 @@ private:
     void Ground() {
         GameObject* ground = world.FindWithTag("Terrain");
         if (!ground) return;
-        const int n = look.ground.segments;
-        MeshPtr mesh = engine::MeshFactory::Plane(layout.groundSize.x, layout.groundSize.y, n, n, look.ground.grass);
-        // Meadow patches: two scales of soft noise between the grass and its variation.
-        for (size_t i = 0; i < mesh->vertices.size(); ++i) {
-            const Vector3 p = mesh->vertices[i];
-            const float t = 0.65f * Noise(p.x, p.z, 60, 1) + 0.35f * Noise(p.x, p.z, 17, 2);
-            mesh->colors[i] = Mix(look.ground.grass, look.ground.grassVariation, std::clamp(t * 2.2f - 0.7f, 0.f, 1.f));
-        }
-        mesh->MarkChanged();
-        GameObject* drawn = Models::Spawn(world, "Meadow", mesh, GrassMaterial(look.ground.textureRepeat), ground->transform());
-        drawn->GetComponent<engine::MeshRenderer>()->castShadows = false;
+        BuildMeadow(world, layout.groundSize, look.ground, ground->transform());
     }
 
     void Roads() {
@@ -197,9 +160,6 @@ private:
     void Fields() {
         GameObject* holder = world.Find("Fields");
         if (!holder) return;
-        // Fresh grass until the fields give each tile the look of its status.
-        auto material = GrassMaterial(8);
-        material->color = look.ground.fieldGrass;
         GameObject* edges = world.CreateGameObject("FieldEdges");
         for (const FieldLayout& f : layout.fields) {
             Transform* field = holder->transform()->Find(f.fieldName);
@@ -209,6 +169,9 @@ private:
             const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<float>(count)))));
             const Vector2 tile{f.size.x / static_cast<float>(side), f.size.y / static_cast<float>(side)};
             MeshPtr plane = engine::MeshFactory::Plane(tile.x, tile.y, 4, 4);
+            // Fresh grass until the fields give each tile the look of its status.
+            auto material = GrassMaterial(std::max(tile.x, tile.y) / look.ground.grassTile);
+            material->color = look.ground.fieldGrass;
             for (Transform* t : tiles->children()) {
                 GameObject* go = t->gameObject();
                 if (!go->GetComponent<engine::MeshFilter>()) go->AddComponent<engine::MeshFilter>()->sharedMesh = plane;
@@ -361,6 +324,52 @@ private:
 };
 
 } // namespace
+
+void DressSky(engine::World& world, const FarmLook& look) {
+    using engine::RenderSettings;
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = engine::FogMode::Linear;
+    RenderSettings::fogColor = look.sky.fog;
+    RenderSettings::fogStartDistance = look.sky.fogStart;
+    RenderSettings::fogEndDistance = look.sky.fogEnd;
+    RenderSettings::ambientSkyColor = look.sky.ambientSky;
+    RenderSettings::ambientGroundColor = look.sky.ambientGround;
+    RenderSettings::ambientIntensity = look.sky.ambientIntensity;
+    RenderSettings::skyZenithColor = look.sky.zenith;
+    RenderSettings::skyHorizonColor = look.sky.horizon;
+
+    GameObject* sun = world.CreateGameObject("Sun");
+    sun->transform()->SetRotation(engine::Quaternion::Euler(look.sun.rotation));
+    auto* light = sun->AddComponent<engine::Light>();
+    light->color = look.sun.color;
+    light->intensity = look.sun.intensity;
+    light->shadows = engine::LightShadows::Soft;
+    light->shadowStrength = look.sun.shadowStrength;
+    light->shadowDistance = look.sun.shadowDistance;
+}
+
+engine::MaterialPtr GrassMaterial(float repeat) {
+    auto m = engine::MakeMaterial(Color::white(), GrassTexture());
+    m->name = "Grass";
+    m->mainTextureScale = {repeat, repeat};
+    return m;
+}
+
+GameObject* BuildMeadow(engine::World& world, Vector2 size, const GroundLook& look, Transform* parent) {
+    const int n = look.segments;
+    MeshPtr mesh = engine::MeshFactory::Plane(size.x, size.y, n, n, look.grass);
+    // Meadow patches: two scales of soft noise between the grass and its variation.
+    for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3 p = mesh->vertices[i];
+        const float t = 0.65f * Noise(p.x, p.z, 60, 1) + 0.35f * Noise(p.x, p.z, 17, 2);
+        mesh->colors[i] = Mix(look.grass, look.grassVariation, std::clamp(t * 2.2f - 0.7f, 0.f, 1.f));
+    }
+    mesh->MarkChanged();
+    const float repeat = std::max(size.x, size.y) / look.grassTile;
+    GameObject* drawn = Models::Spawn(world, "Meadow", mesh, GrassMaterial(repeat), parent);
+    drawn->GetComponent<engine::MeshRenderer>()->castShadows = false;
+    return drawn;
+}
 
 void DressFarmWorld(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look) {
     WorldDresser(world, gm, layout, look).Dress();

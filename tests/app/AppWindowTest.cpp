@@ -1,43 +1,28 @@
 // The game in a real window under a virtual display: a frame is drawn and can be saved.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <set>
 
-#include "platform/render/Screenshot.h"
+#include "tests/app/WindowRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int RunWindowed(const std::string& args, const fs::path& dir) {
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TF_BIN_DIR) + "/tractorfarm --prefs " +
-                      (dir / "prefs.sqlite3").string() + " " + args + " >" + (dir / "log").string() + " 2>&1 </dev/null";
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using window_run::RunWindowed;
 
 TEST(AppWindow, DrawsTheStartSceneAndSavesAScreenshot) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    fs::path dir = fs::temp_directory_path() / ("tf_window_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path shot = dir / "shot.png";
-    ASSERT_EQ(RunWindowed("--scene Placeholder --frames 10 --screenshot " + shot.string(), dir), 0);
+    if (!window_run::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path dir = window_run::RunFolder("tf_window");
+    fs::path png = dir / "shot.png";
+    ASSERT_EQ(RunWindowed("--scene Placeholder --frames 10 --screenshot " + png.string(), dir), 0);
 
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-    std::string error;
-    ASSERT_TRUE(engine::Screenshot::ReadPng(shot.string(), w, h, rgba, error)) << error;
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
+    window_run::Shot shot;
+    ASSERT_TRUE(window_run::ReadShot(png, shot)) << shot.error;
+    EXPECT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.height, 720);
     // Sky, grass, a tractor and the interface: far more than one flat colour.
-    std::set<std::uint32_t> colours;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 97)
-        colours.insert(std::uint32_t(rgba[i]) << 16 | std::uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
-    EXPECT_GT(colours.size(), 50u);
+    EXPECT_GT(shot.Colours(), 50u);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,35 @@
+// The farm and the menu drawn in a real window: a full frame with sky above and grass below.
+#include <gtest/gtest.h>
+
+#include "tests/app/WindowRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Bluish(std::uint32_t c) { return (c & 0xff) > (c >> 16 & 0xff) + 30; }
+bool Greenish(std::uint32_t c) { return (c >> 8 & 0xff) > (c >> 16 & 0xff) && (c >> 8 & 0xff) > (c & 0xff) + 30; }
+
+TEST(FarmWindow, TheFarmAndTheMenuAreDrawnUnderTheSkyOnGrass) {
+    if (!window_run::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* scene;
+        int skyX, skyY, grassX, grassY; // from the top left, clear of the interface
+    };
+    for (const Case c : {Case{"Farm", 640, 40, 640, 660}, Case{"Menu", 640, 20, 150, 660}}) {
+        SCOPED_TRACE(c.scene);
+        fs::path dir = window_run::RunFolder(std::string("tf_farm_window_") + c.scene);
+        fs::path png = dir / "shot.png";
+        ASSERT_EQ(window_run::RunWindowed(std::string("--scene ") + c.scene + " --frames 20 --screenshot " + png.string(), dir), 0);
+        window_run::Shot shot;
+        ASSERT_TRUE(window_run::ReadShot(png, shot)) << shot.error;
+        ASSERT_EQ(shot.width, 1280);
+        ASSERT_EQ(shot.height, 720);
+        EXPECT_GT(shot.Colours(), 200u) << "models, ground, sky and interface";
+        EXPECT_TRUE(Bluish(shot.At(c.skyX, c.skyY))) << std::hex << shot.At(c.skyX, c.skyY);
+        EXPECT_TRUE(Greenish(shot.At(c.grassX, c.grassY))) << std::hex << shot.At(c.grassX, c.grassY);
+        fs::remove_all(dir);
+    }
+}
+
+} // namespace
