@@ -188,6 +188,11 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     s.system->interfacePass = [impl] { impl->InterfaceFrame(); };
     s.system->onDestroy = [impl] { impl->Detach(); };
     s.SyncScreen();
+    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // A software rasteriser spends a fifth of its frame on a 2048 shadow map; 1024 looks nearly
+    // the same at the default shadow distance.
+    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos)
+        s.system->shadowMapSize = 1024;
     Debug::Log(std::string("window: ") + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ", " +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
