@@ -1,5 +1,4 @@
 #include "RenderFarmScene.h"
-#include <cstdlib>
 
 #include "platform/render/Camera.h"
 #include "platform/render/InstancedMeshRenderer.h"
@@ -35,24 +34,27 @@ void BuildFarm(World& world, const Options& o) {
     RandomSource rnd(42);
 
     GameObject* sun = world.CreateGameObject("Sun");
-    sun->AddComponent<Light>()->shadows = std::getenv("NOSHADOW") ? LightShadows::None : LightShadows::Soft;
+    sun->AddComponent<Light>()->shadows = o.shadows ? LightShadows::Soft : LightShadows::None;
     sun->transform()->SetEulerAngles({45.f, 210.f, 0.f});
 
     GameObject* cam = world.CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
     Camera* c = cam->AddComponent<Camera>();
     c->farClipPlane = 600.f;
-    cam->transform()->SetPosition({0.f, 14.f, -30.f});
-    cam->transform()->LookAt({0.f, 0.f, 20.f});
+    if (o.view == Options::View::Overview) {
+        cam->transform()->SetPosition({0.f, 14.f, -30.f});
+        cam->transform()->LookAt({0.f, 0.f, 20.f});
+    } else {
+        cam->transform()->SetPosition({-21.f, 4.2f, -35.f});
+        cam->transform()->LookAt({-23.f, 1.2f, -12.f});
+    }
 
     auto grass = std::make_shared<Texture2D>(512, 512, Color{0.36f, 0.58f, 0.25f, 1});
-    Models::Spawn(world, "Ground", MeshFactory::Plane(600, 600, 4, 4), MakeMaterial(Color::white(), std::getenv("NOTEX") ? nullptr : grass))
+    Models::Spawn(world, "Ground", MeshFactory::Plane(600, 600, 4, 4), MakeMaterial(Color::white(), grass))
         ->GetComponent<MeshRenderer>()->castShadows = false;
-    if (std::getenv("GROUNDONLY")) return;
 
     // Fields in a 4 x 3 grid around the view, each a paintable plane with its crops.
     auto cropMat = Models::CropMaterial();
-    if (std::getenv("CROPUNLIT")) { cropMat = std::make_shared<Material>(*cropMat); cropMat->unlit = true; }
     const CropKind kinds[] = {CropKind::Corn, CropKind::Wheat, CropKind::Sunflower, CropKind::Cotton, CropKind::Sugarcane, CropKind::Rice};
     for (int f = 0; f < o.fields; ++f) {
         float fx = (static_cast<float>(f % 4) - 1.5f) * 46.f, fz = static_cast<float>(f / 4) * 46.f;
@@ -74,21 +76,14 @@ void BuildFarm(World& world, const Options& o) {
             float s = rnd.Range(0.8f, 1.2f);
             inst->Add(Matrix4x4::TRS(p, Quaternion::Euler(0, rnd.Range(0.f, 360.f), 0), {s, s, s}));
         }
-        if (std::getenv("BAKE")) {
-            std::vector<MeshFactory::Part> parts;
-            for (auto& m : inst->matrices) parts.push_back({inst->mesh, m});
-            auto baked = MeshFactory::Merge(parts);
-            GameObject* b = Models::Spawn(world, "Baked", baked, cropMat);
-            b->transform()->SetPosition(go->transform()->position());
-            b->GetComponent<MeshRenderer>()->castShadows = false;
-            inst->SetEnabled(false);
-        }
     }
 
     for (int v = 0; v < o.vehicles; ++v) {
         GameObject* veh = v == 6 ? Models::Harvester(world, HarvesterStyle()) : Models::Tractor(world, TractorStyle(v));
-        veh->transform()->SetPosition({-30.f + static_cast<float>(v) * 10.f, 0.f, -8.f + static_cast<float>(v % 2) * 6.f});
-        veh->transform()->SetEulerAngles({0.f, static_cast<float>(v) * 40.f, 0.f});
+        // The first waits at a field's edge for the driving view; the rest stand along the track.
+        Vector3 at = v == 0 ? Vector3{-23.f, 0.f, -27.f} : Vector3{-4.f + static_cast<float>(v) * 13.f, 0.f, -30.f + static_cast<float>(v % 2) * 5.f};
+        veh->transform()->SetPosition(at);
+        veh->transform()->SetEulerAngles({0.f, v == 0 ? 0.f : static_cast<float>(v) * 40.f, 0.f});
         if (v < 2) {
             GameObject* smoke = world.CreateGameObject("Exhaust");
             smoke->transform()->SetParent(veh->transform(), false);

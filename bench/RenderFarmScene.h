@@ -10,6 +10,10 @@ struct Options {
     int plantsPerField = 2000;
     int vehicles = 7;
     bool interface = true;
+    bool shadows = true;
+    // Driving: a camera just behind a tractor at a field's edge, as in play. Overview: high up,
+    // every field in view (the worst case).
+    enum class View { Driving, Overview } view = View::Driving;
 };
 
 void BuildFarm(engine::World& world, const Options& options = {});
