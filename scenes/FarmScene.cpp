@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ads/standin/Vehicle.h"
 #include "scenes/FarmAdvertising.h"
+#include "scenes/FarmMarket.h"
 #include "scenes/MenuScene.h"
 
 // Meshes and materials come with the renderer; until then the farm is built without visuals.
@@ -415,8 +416,11 @@ GameManager* FarmBuilder::Build() {
 } // namespace
 
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
+    const MarketData market = LoadMarketData(); // a bad file builds nothing
     EnsureAdvertising(world);
-    return FarmBuilder(world, layout).Build();
+    GameManager* gm = FarmBuilder(world, layout).Build();
+    BuildFarmMarket(world, *gm, layout, market);
+    return gm;
 }
 
 void BuildFarmScene(engine::World& world) {
