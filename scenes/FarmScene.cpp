@@ -98,11 +98,6 @@ private:
             if (p) p->SetActive(true);
         });
     }
-    static void BindHide(engine::Button* button, GameObject* panel) {
-        button->onClick.AddListener([p = engine::Ref<GameObject>(panel)] {
-            if (p) p->SetActive(false);
-        });
-    }
     GameObject* Panel(const std::string& name, bool captioned = true) {
         GameObject* go = Ui(name, canvas);
         go->AddComponent<engine::Image>();
@@ -374,16 +369,20 @@ void FarmBuilder::Interface() {
 
     GameObject* win = Panel("GameWinPanel");
     Bind(MakeButton("DoubleRewardButton", win->transform()), [](GameManager& m) { m.DoubleReward(); });
-    engine::Button* winNext = MakeButton("WinNextJobButton", win->transform());
-    BindHide(winNext, win);
-    Bind(winNext, [](GameManager& m) { m.NextJob(); });
+    // Next job: the panel goes, play and sound come back.
+    Bind(MakeButton("WinNextJobButton", win->transform()), [p = engine::Ref<GameObject>(win)](GameManager& m) {
+        m.ClosePanel(p);
+        m.NextJob();
+    });
     Bind(MakeButton("WinHomeButton", win->transform()), [](GameManager& m) { m.Home(); });
     gm->GameWinPanel = win;
 
     GameObject* fail = Panel("GameOverPanel");
-    engine::Button* failNext = MakeButton("FailNextJobButton", fail->transform());
-    BindHide(failNext, fail);
-    Bind(failNext, [](GameManager& m) { m.NextJob(); });
+    // Next job: the panel goes, play and sound come back.
+    Bind(MakeButton("FailNextJobButton", fail->transform()), [p = engine::Ref<GameObject>(fail)](GameManager& m) {
+        m.ClosePanel(p);
+        m.NextJob();
+    });
     Bind(MakeButton("FailHomeButton", fail->transform()), [](GameManager& m) { m.Home(); });
     gm->GameOverPanel = fail;
 

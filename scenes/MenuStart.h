@@ -18,6 +18,9 @@ public:
     engine::Routine LoadAsync(int sceneIndex);
 
     engine::GameObject* NoAdvertPopUp() const override { return NoInternetPanel.get(); }
+
+private:
+    bool loadingScene_ = false;
 };
 
 } // namespace farm

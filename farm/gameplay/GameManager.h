@@ -125,6 +125,8 @@ public:
     engine::VehicleController* Harvester() const;
 
 private:
+    bool loadingScene_ = false; // a second home press must not start a second load
+
     void SetButtonPicture(engine::GameObject* button, const engine::SpritePtr& picture) const;
     static void SetMachineOn(engine::GameObject* machine, bool on);
     static void PlaySoundOf(engine::GameObject* panel);

@@ -404,6 +404,8 @@ TEST_F(FarmSceneTest, HomeLoadsTheMenuInTheBackgroundWithAProgressBar) {
     ASSERT_TRUE(Press("PauseButton"));
     world.Step(0.02f);
     ASSERT_TRUE(Press("PauseHomeButton"));
+    world.Step(0.02f);
+    ASSERT_TRUE(Press("PauseHomeButton")); // a second press while loading
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
     EXPECT_TRUE(gm->LoadingImage->activeSelf());
     engine::Ref<engine::Slider> bar = gm->LoadingSlider.get();
@@ -436,7 +438,9 @@ TEST_F(FarmSceneTest, NextJobGivesBackTheControlsSoundAndTime) {
     engine::AudioListener::volume() = 0;
     engine::Time::SetTimeScale(0.f);
     gm->GameWinPanel->SetActive(true);
+    GameManager::FreezeGamePlay = true; // as the won job left it
     ASSERT_TRUE(Press("WinNextJobButton"));
+    EXPECT_FALSE(GameManager::FreezeGamePlay);
     EXPECT_TRUE(gm->TractorControls->activeSelf());
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1);
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
