@@ -1,6 +1,8 @@
 #include "scenes/FarmMarket.h"
 
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/GameOverPanel.h"
+#include "farm/market/GameWon.h"
 #include "farm/market/SeedsRateList.h"
 #include "farm/market/ShopsManager.h"
 #include "platform/ui/SpriteLibrary.h"
@@ -17,8 +19,11 @@ const std::vector<std::string> kCropButtons{"CornButton",      "SunflowerButton"
                                             "SugarcaneButton", "CottonButton",    "WheatButton"};
 
 std::vector<std::string> BoardElements() {
-    std::vector<std::string> names{"TimeForShops", "ShopName", "ShopPrice", "ShopStatus",
-                                   "TimeRemainingInPriceChangings", "BoardTotalCash", "BoardTotalSC", "BoardTotalGC"};
+    std::vector<std::string> names{"TimeForShops",     "ShopName",         "ShopPrice",
+                                   "ShopStatus",       "TimeRemainingInPriceChangings",
+                                   "BoardTotalCash",   "BoardTotalSC",     "BoardTotalGC",
+                                   "WonProfileAvatar", "WonFieldStatus",   "WonNextJobStatus",
+                                   "SCText",           "FailedProfileAvatar", "FailedFieldStatus"};
     names.insert(names.end(), kCropButtons.begin(), kCropButtons.end());
     return names;
 }
@@ -49,6 +54,42 @@ engine::Text* Label(engine::World& world, const UiSheet& sheet, const std::strin
     return UiObject(world, sheet, name, parent)->AddComponent<engine::Text>();
 }
 
+int Reward(const DataEntry& e) {
+    const int v = e.Int();
+    if (v < 0) e.Fail("expected a reward of 0 or more");
+    return v;
+}
+
+std::vector<engine::SpritePtr> AvatarPictures(const std::vector<engine::Color>& colours) {
+    std::vector<engine::SpritePtr> out;
+    engine::SpritePtr face = engine::SpriteLibrary::Get("circle");
+    for (size_t i = 0; i < colours.size(); ++i)
+        out.push_back(std::make_shared<engine::Sprite>(
+            engine::Sprite{"Avatar" + std::to_string(i + 1), face ? face->texture : nullptr, colours[i]}));
+    return out;
+}
+
+void BuildJobPanels(engine::World& world, GameManager& gm, const MarketData& market, Transform* winPanel,
+                    Transform* failPanel, Transform* doubleReward) {
+    const UiSheet& sheet = market.sheet;
+    const std::vector<engine::SpritePtr> avatars = AvatarPictures(market.avatarColors);
+    gm.Rewards = market.rewards;
+
+    auto* won = winPanel->gameObject()->AddComponent<GameWon>();
+    won->SCText = Label(world, sheet, "SCText", winPanel);
+    won->ProfileAvatar = UiObject(world, sheet, "WonProfileAvatar", winPanel)->AddComponent<engine::Image>();
+    won->Avatars = avatars;
+    won->FieldStatus = Label(world, sheet, "WonFieldStatus", winPanel);
+    won->NextJobStatus = Label(world, sheet, "WonNextJobStatus", winPanel);
+    won->Seeder = gm.seeder ? gm.seeder->GetComponent<JobMachine>() : nullptr;
+    won->DoubleReward = doubleReward->gameObject();
+
+    auto* failed = failPanel->gameObject()->AddComponent<GameOverPanel>();
+    failed->ProfileAvatar = UiObject(world, sheet, "FailedProfileAvatar", failPanel)->AddComponent<engine::Image>();
+    failed->Avatars = avatars;
+    failed->FieldStatus = Label(world, sheet, "FailedFieldStatus", failPanel);
+}
+
 } // namespace
 
 MarketData LoadMarketData() { return LoadMarketData(DataFile("market.json")); }
@@ -64,6 +105,13 @@ MarketData LoadMarketData(const DataFile& file) {
     m.fallingColor = board["fallingColor"].Colour();
     const DataEntry ui = root["interface"];
     m.shopCaption = ui["shopCaption"].Text();
+    const DataEntry rewards = root["jobRewards"];
+    m.rewards.harvesting = Reward(rewards["harvesting"]);
+    m.rewards.selling = Reward(rewards["selling"]);
+    m.rewards.xpPerWonJob = Reward(rewards["xpPerWonJob"]);
+    const DataEntry colours = ui["avatarColors"];
+    if (colours.size() == 0) colours.Fail("expected at least one colour");
+    for (size_t i = 0; i < colours.size(); ++i) m.avatarColors.push_back(colours[i].Colour());
     m.sheet = ReadUiSheet(ui, BoardElements(), kCropButtons);
     return m;
 }
@@ -73,6 +121,9 @@ ShopsManager* BuildFarmMarket(engine::World& world, GameManager& gm, const FarmL
     Transform* canvas = gm.GameWinPanel ? gm.GameWinPanel->transform()->parent() : nullptr;
     Transform* seedsPanel = Required(canvas, "SeedsPanel");
     Transform* seedRates = Required(canvas, "SeedRatesButton");
+    Transform* winPanel = Required(canvas, "GameWinPanel");
+    Transform* failPanel = Required(canvas, "GameOverPanel");
+    Transform* doubleReward = Required(winPanel, "DoubleRewardButton");
 
     ShopsManager* shops = nullptr;
     world.Build([&] {
@@ -114,6 +165,8 @@ ShopsManager* BuildFarmMarket(engine::World& world, GameManager& gm, const FarmL
         board->TotalCash = Label(world, sheet, "BoardTotalCash", seedsPanel);
         board->TotalSC = Label(world, sheet, "BoardTotalSC", seedsPanel);
         board->TotalGC = Label(world, sheet, "BoardTotalGC", seedsPanel);
+
+        BuildJobPanels(world, gm, market, winPanel, failPanel, doubleReward);
     });
     return shops;
 }

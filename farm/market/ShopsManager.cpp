@@ -1,7 +1,5 @@
 #include "farm/market/ShopsManager.h"
 
-#include <climits>
-
 #include "platform/ads/standin/Audio.h"
 
 namespace farm {
@@ -146,13 +144,6 @@ int& ShopsManager::Mirror(Currency c) {
 
 void ShopsManager::LoadWallet() {
     for (Currency c : {Currency::Cash, Currency::GC, Currency::SC}) Mirror(c) = BalanceKey(c).Get();
-}
-
-int ShopsManager::AddSaturated(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return static_cast<int>(sum);
 }
 
 void ShopsManager::Earn(Currency c, int amount) {

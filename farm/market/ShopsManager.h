@@ -9,6 +9,7 @@
 
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
+#include "farm/gameplay/WholeNumbers.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
 
@@ -61,8 +62,6 @@ public:
     static int& Mirror(Currency c);
     // Reloads the three mirrors from the store.
     static void LoadWallet();
-    // a + b, held at the 32-bit limits instead of wrapping.
-    static int AddSaturated(int a, int b);
     // Adds earnings to a balance and its lifetime tally. A negative amount is refused.
     static void Earn(Currency c, int amount);
     // Charges a price. With too little in the balance nothing changes and the pop-up shows (with
