@@ -982,14 +982,18 @@ struct PhysicsWorld::Impl {
         if (!v.bt) return;
         auto& wheels = PhysicsAccess::Wheels(v.vehicle);
         for (int i = 0; i < static_cast<int>(wheels.size()) && i < v.bt->getNumWheels(); ++i) {
-            v.bt->updateWheelTransform(i, false);
             const btWheelInfo& info = v.bt->getWheelInfo(i);
             WheelState& st = wheels[static_cast<size_t>(i)].state;
+            st.simulated = true;
             st.grounded = info.m_raycastInfo.m_isInContact;
             st.contactPoint = From(info.m_raycastInfo.m_contactPointWS);
             st.contactNormal = From(info.m_raycastInfo.m_contactNormalWS);
             st.groundCollider = st.grounded && i < static_cast<int>(v.groundHits.size()) ? v.groundHits[static_cast<size_t>(i)] : nullptr;
             st.suspensionLength = info.m_raycastInfo.m_suspensionLength;
+            // Placing the wheel clears Bullet's contact flag, so it comes after reading it.
+            bool contact = info.m_raycastInfo.m_isInContact;
+            v.bt->updateWheelTransform(i, false);
+            v.bt->getWheelInfo(i).m_raycastInfo.m_isInContact = contact;
             st.position = From(info.m_worldTransform.getOrigin());
             st.rotation = From(info.m_worldTransform.getRotation()).normalized();
             st.spinDegrees = Mathf::Repeat(info.m_rotation * Mathf::Rad2Deg, 360.f);

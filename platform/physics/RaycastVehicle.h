@@ -25,6 +25,7 @@ struct WheelSettings {
 };
 
 struct WheelState {
+    bool simulated = false; // set once a step has placed the wheel
     bool grounded = false;
     Vector3 contactPoint;
     Vector3 contactNormal;

@@ -5,9 +5,11 @@
 
 namespace engine {
 
-SdlInput::~SdlInput() {
+void SdlInput::Close() {
     for (auto& [id, pad] : pads_)
         if (pad.controller) SDL_GameControllerClose(pad.controller);
+    pads_.clear();
+    for (bool& set : axisSet_) set = false;
 }
 
 KeyCode SdlInput::KeyFromScancode(SDL_Scancode sc) {

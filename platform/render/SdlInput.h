@@ -18,7 +18,9 @@ public:
         int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
     };
 
-    ~SdlInput();
+    ~SdlInput() { Close(); }
+    // Lets go of every game pad (before SDL's controller support shuts down).
+    void Close();
 
     // Call once per frame before handling that frame's events, and once after.
     void BeginEvents();

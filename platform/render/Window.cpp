@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -26,6 +28,7 @@ struct Window::Impl {
     GlBackend* backend = nullptr; // owned by the world's RenderSystem
     RenderSystem* system = nullptr;
     bool imgui = false;
+    bool gamepads = false;
     bool focused = true;
     bool fullscreen = false;
     SdlInput input;
@@ -81,14 +84,38 @@ Window::Window() : impl_(std::make_unique<Impl>()) {}
 std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {
     // SDL would otherwise catch Ctrl-C for itself and the app could not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: no display available (") + SDL_GetError() + "); run with --headless";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    bool explicitDriver = chosen && *chosen;
+    auto envSet = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    // Without a desktop session only the console can show a window; asking SDL to probe the
+    // rest prints unrelated errors.
+    bool desktop = envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+    if (!explicitDriver && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    // Connecting to an X server can fail for a moment when clients come and go quickly; try a
+    // few times before calling the display missing.
+    std::string driver, reason;
+    for (int attempt = 0; attempt < (desktop ? 4 : 1); ++attempt) {
+        if (attempt > 0) SDL_Delay(50);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            reason = SDL_GetError();
+            continue;
+        }
+        driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        // SDL falls back to drivers nobody can see; only use them when asked to by name.
+        if (explicitDriver || (driver != "offscreen" && driver != "dummy")) break;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        reason.clear();
+        driver.clear();
+    }
+    if (driver.empty()) {
+        error = "cannot open a window: no display available" + (reason.empty() ? std::string() : " (" + reason + ")") +
+                "; run with --headless";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Debug::Log(std::string("window: no game pad support: ") + SDL_GetError());
-
     std::unique_ptr<Window> w(new Window());
     Impl& s = *w->impl_;
+    s.gamepads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!s.gamepads) Debug::Log(std::string("window: no game pad support: ") + SDL_GetError());
     s.options = options;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -182,7 +209,9 @@ Window::~Window() {
     }
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    s.input.Close();
+    if (s.gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool Window::PumpEvents() {
