@@ -19,7 +19,7 @@ using testing::FakeMachine;
 // A field as the manager sees it, recording how it was laid out again.
 class FakeField final : public JobField {
 public:
-    std::string name = "Field1";
+    std::string name = "TestField"; // none of the farm's own fields
     int laidOutWithCrops = 0, laidOutWithoutCrops = 0, cropCountResets = 0;
     void Forget() { laidOutWithCrops = laidOutWithoutCrops = cropCountResets = 0; }
     const std::string& FieldName() const override { return name; }
@@ -37,7 +37,7 @@ protected:
         gm = world.FindObjectOfType<GameManager>();
         // Offline: the advert flags stay as the game wrote them.
         world.services.network = engine::NetworkReachability::NotReachable;
-        field = world.CreateGameObject("Field1")->AddComponent<FakeField>();
+        field = world.CreateGameObject("TestField")->AddComponent<FakeField>();
         gm->AllFields.push_back(field);
         for (int j = 0; j <= 4; ++j) machines[j] = FakeMachine::On(gm->MachineOf(static_cast<JobToDo>(j)));
         won = gm->GameWinPanel->GetComponent<GameWon>();
@@ -46,7 +46,7 @@ protected:
     }
     ~JobClockTest() override { ShopsManager::ResetStatics(); }
 
-    // The machine of `job` arrives at Field1 with `seconds` on its clock, and the job is switched on.
+    // The machine of `job` arrives at the test field with `seconds` on its clock, and the job is switched on.
     void StartJob(JobToDo job, int seconds, const std::string& status = "fresh") {
         keys::CurrentStatus(field->name).Set(status);
         keys::TimeforJobOfField(field->name).Set(seconds);
