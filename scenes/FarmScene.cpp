@@ -10,6 +10,7 @@
 #include "platform/ads/standin/Ui.h"
 #include "platform/ads/standin/Vehicle.h"
 #include "scenes/FarmAdvertising.h"
+#include "scenes/FieldsInScene.h"
 #include "scenes/MenuScene.h"
 
 // Meshes and materials come with the renderer; until then the farm is built without visuals.
@@ -400,6 +401,7 @@ GameManager* FarmBuilder::Build() {
         gm->RescueEulerAngles = layout.rescueRotation;
         Ground();
         Fields();
+        BuildFieldsInScene(world, *gm, layout);
         Vehicles();
         Machines();
         Places();
