@@ -25,9 +25,9 @@ ads::AdvertisingManager* EnsureAdvertising(engine::World& world) {
 
     ads::AdvertisingManager* manager = nullptr;
     world.Build([&] {
-        engine::GameObject* root = world.CreateGameObject("AdvertisingManager");
-        root->AddComponent<engine::RectTransform>();
-        root->AddComponent<engine::Canvas>()->sortingOrder = 100; // above every scene's interface
+        // Drawn above every scene's interface.
+        engine::GameObject* root =
+            engine::CreateCanvas(world, "AdvertisingManager", 100, sheet.referenceResolution)->gameObject();
         manager = root->AddComponent<ads::AdvertisingManager>();
         manager->CloseDelay = closeDelay;
         manager->RewardedLength = rewardedLength;

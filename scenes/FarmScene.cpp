@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "farm/gameplay/GameManager.h"
-#include "platform/ads/standin/Anim.h"
+#include "platform/anim/Animator.h"
 #include "platform/ads/standin/Audio.h"
 #include "platform/ads/standin/Physics.h"
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/ads/standin/Vehicle.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FieldsInScene.h"
@@ -35,6 +35,12 @@ private:
     const FarmLayout& layout;
     GameManager* gm = nullptr;
     Transform* canvas = nullptr;
+    // The machines' working switch: "On" moves them from idle to working.
+    engine::AnimatorControllerPtr machineAnimation = [] {
+        auto c = std::make_shared<engine::AnimatorController>();
+        c->AddBoolSwitch("On", "Idle", "Working");
+        return c;
+    }();
 
     GameObject* Make(const std::string& name, Transform* parent, Vector3 local = {}) {
         GameObject* go = world.CreateGameObject(name);
@@ -90,11 +96,6 @@ private:
     static void BindShow(engine::Button* button, GameObject* panel) {
         button->onClick.AddListener([p = engine::Ref<GameObject>(panel)] {
             if (p) p->SetActive(true);
-        });
-    }
-    static void BindHide(engine::Button* button, GameObject* panel) {
-        button->onClick.AddListener([p = engine::Ref<GameObject>(panel)] {
-            if (p) p->SetActive(false);
         });
     }
     GameObject* Panel(const std::string& name, bool captioned = true) {
@@ -196,7 +197,7 @@ void FarmBuilder::Vehicles() {
         tractor->SetActive(false); // the chosen one is shown at farm start
     }
     GameObject* harvester = vehicle(layout.harvester, "Harvestor");
-    harvester->AddComponent<engine::Animator>();
+    harvester->AddComponent<engine::Animator>()->controller = machineAnimation;
     harvester->GetComponent<engine::VehicleController>()->SetEnabled(false);
     GameObject* tag = Make("Tag", harvester->transform(), {0, 5, 0});
     Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned";
@@ -225,7 +226,7 @@ void FarmBuilder::Machines() {
         go->tag = "Machine";
         Box(go, {2.6f, 1.4f, 2.2f}, false, {0, 0.7f, 0});
         go->AddComponent<engine::Rigidbody>()->mass = 800;
-        go->AddComponent<engine::Animator>();
+        go->AddComponent<engine::Animator>()->controller = machineAnimation;
         GameObject* body = Make("Body", go->transform()); // child 0: the body's colliders
         Box(body, {2.4f, 1.2f, 2}, false, {0, 0.6f, 0});
         GameObject* tag = Make("Tag", go->transform(), {0, 3, 0});
@@ -284,10 +285,7 @@ void FarmBuilder::Scenery() {
 }
 
 void FarmBuilder::Interface() {
-    GameObject* root = Make("Canvas", nullptr);
-    root->AddComponent<engine::RectTransform>()->sizeDelta = layout.referenceResolution;
-    root->AddComponent<engine::Canvas>();
-    canvas = root->transform();
+    canvas = engine::CreateCanvas(world, "Canvas", 0, layout.referenceResolution)->transform();
 
     auto jobOn = std::make_shared<engine::Sprite>(engine::Sprite{"JobOnBtn", nullptr, layout.jobOnColor});
     auto jobOff = std::make_shared<engine::Sprite>(engine::Sprite{"JobOffBtn", nullptr, layout.jobOffColor});
@@ -371,16 +369,20 @@ void FarmBuilder::Interface() {
 
     GameObject* win = Panel("GameWinPanel");
     Bind(MakeButton("DoubleRewardButton", win->transform()), [](GameManager& m) { m.DoubleReward(); });
-    engine::Button* winNext = MakeButton("WinNextJobButton", win->transform());
-    BindHide(winNext, win);
-    Bind(winNext, [](GameManager& m) { m.NextJob(); });
+    // Next job: the panel goes, play and sound come back.
+    Bind(MakeButton("WinNextJobButton", win->transform()), [p = engine::Ref<GameObject>(win)](GameManager& m) {
+        m.ClosePanel(p);
+        m.NextJob();
+    });
     Bind(MakeButton("WinHomeButton", win->transform()), [](GameManager& m) { m.Home(); });
     gm->GameWinPanel = win;
 
     GameObject* fail = Panel("GameOverPanel");
-    engine::Button* failNext = MakeButton("FailNextJobButton", fail->transform());
-    BindHide(failNext, fail);
-    Bind(failNext, [](GameManager& m) { m.NextJob(); });
+    // Next job: the panel goes, play and sound come back.
+    Bind(MakeButton("FailNextJobButton", fail->transform()), [p = engine::Ref<GameObject>(fail)](GameManager& m) {
+        m.ClosePanel(p);
+        m.NextJob();
+    });
     Bind(MakeButton("FailHomeButton", fail->transform()), [](GameManager& m) { m.Home(); });
     gm->GameOverPanel = fail;
 

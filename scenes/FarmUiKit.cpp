@@ -7,6 +7,10 @@ namespace farm {
 UiSheet ReadUiSheet(const DataEntry& interface, const std::vector<std::string>& elements,
                     const std::vector<std::string>& captioned) {
     UiSheet sheet;
+    const DataEntry resolution = interface["referenceResolution"];
+    sheet.referenceResolution = resolution.Vec2();
+    if (!(sheet.referenceResolution.x > 0 && sheet.referenceResolution.y > 0))
+        resolution.Fail("expected 2 numbers above 0");
     for (const std::string& name : elements) {
         DataEntry r = interface["rects"][name];
         engine::Vector2 size = r["size"].Vec2();

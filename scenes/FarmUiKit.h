@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/engine/Engine.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/FarmLayout.h"
@@ -13,6 +13,7 @@ namespace farm {
 
 // Places and captions of a screen's elements, read from an "interface" entry.
 struct UiSheet {
+    engine::Vector2 referenceResolution{1280, 720};
     std::map<std::string, RectLayout> rects;
     std::map<std::string, std::string> labels;
 };

@@ -88,7 +88,8 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
     const engine::MaterialPtr sprayedMat = MakeCropMaterial("SprayedCrops", data.sprayedCropColor);
 
     RegisterCropTemplate(world, cropsMat, data.cropColliderSize);
-    GameObject* cropTemplate = world.Instantiate(kCropTemplate, holder->transform());
+    GameObject* cropTemplate = world.Instantiate(kCropTemplate);
+    cropTemplate->name = "CropTemplate";
     cropTemplate->SetActive(false); // a template, never a plant of any field
 
     for (const FieldLayout& f : layout.fields) {

@@ -9,16 +9,13 @@ namespace farm {
 void BuildMenuScene(engine::World& world) {
     const DataFile file("menu.json");
     const DataEntry ui = file.root()["interface"];
-    const engine::Vector2 resolution = ui["referenceResolution"].Vec2();
     const UiSheet sheet = ReadUiSheet(ui,
                                       {"Title", "PlayButton", "LoadingImage", "LoadingSlider", "NoInternetPanel",
                                        "CloseNoInternetButton", "PopUpTitle", "PopUpMessage"},
                                       {"Title", "PlayButton", "LoadingImage", "CloseNoInternetButton"});
     EnsureAdvertising(world);
     world.Build([&] {
-        engine::GameObject* canvas = world.CreateGameObject("Canvas");
-        canvas->AddComponent<engine::RectTransform>()->sizeDelta = resolution;
-        canvas->AddComponent<engine::Canvas>();
+        engine::GameObject* canvas = engine::CreateCanvas(world, "Canvas", 0, sheet.referenceResolution)->gameObject();
         auto* menu = canvas->AddComponent<MenuStart>();
 
         UiObject(world, sheet, "Title", canvas->transform());

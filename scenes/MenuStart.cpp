@@ -5,6 +5,8 @@
 namespace farm {
 
 void MenuStart::Play() {
+    if (loadingScene_) return; // one load at a time
+    loadingScene_ = true;
     // Going to the farm asks for the scene-change advert, as tractor selection does.
     keys::LoadAdCallDB.Set(1);
     if (LoadingImage) LoadingImage->SetActive(true);

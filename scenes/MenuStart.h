@@ -2,7 +2,7 @@
 // The small menu in front of the farm: one button that takes the player to the farm with a
 // progress bar, and the menu's no-advert pop-up.
 #include "platform/ads/AdvertListener.h"
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/engine/Engine.h"
 
 namespace farm {
@@ -18,6 +18,9 @@ public:
     engine::Routine LoadAsync(int sceneIndex);
 
     engine::GameObject* NoAdvertPopUp() const override { return NoInternetPanel.get(); }
+
+private:
+    bool loadingScene_ = false;
 };
 
 } // namespace farm

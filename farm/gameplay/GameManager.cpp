@@ -2,7 +2,7 @@
 
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
-#include "platform/ads/standin/Anim.h"
+#include "platform/anim/Animator.h"
 #include "platform/ads/standin/Audio.h"
 #include "platform/ads/standin/Physics.h"
 
@@ -53,7 +53,7 @@ void GameManager::Awake() {
     const int graphics = keys::Graphics.Get();
     gameObject()->world().services.qualityLevel = (graphics == 1 || graphics == 2) ? graphics : 0;
     engine::Application::SetTargetFrameRate(60);
-    if (keys::MachineBought("harvesting").Get() == 1) Show(SwitchingButton, true);
+    if (keys::MachineBought(JobName(JobToDo::harvesting)).Get() == 1) Show(SwitchingButton, true);
     // A job that ran when the game was left is not resumed.
     keys::TimerStarts.Set(0);
     Invoke(&GameManager::SyncPlayerLastPos, 30.f);
@@ -221,6 +221,8 @@ void GameManager::NextJob() {
 void GameManager::Home() {
     engine::Time::SetTimeScale(1.f);
     Show(LoadingImage, true);
+    if (loadingScene_) return;
+    loadingScene_ = true;
     StartCoroutine(LoadAsync(0));
 }
 

@@ -9,7 +9,7 @@
 #include "farm/gameplay/JobField.h"
 #include "farm/gameplay/JobMachine.h"
 #include "platform/ads/AdvertListener.h"
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/ads/standin/Vehicle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Texture2D.h"
@@ -125,6 +125,8 @@ public:
     engine::VehicleController* Harvester() const;
 
 private:
+    bool loadingScene_ = false; // a second home press must not start a second load
+
     void SetButtonPicture(engine::GameObject* button, const engine::SpritePtr& picture) const;
     static void SetMachineOn(engine::GameObject* machine, bool on);
     static void PlaySoundOf(engine::GameObject* panel);

@@ -9,11 +9,7 @@
 #include <string>
 #include <string_view>
 
-#if __has_include("platform/engine/PlayerPrefs.h")
 #include "platform/engine/PlayerPrefs.h"
-#else
-#include "platform/ads/standin/PlayerPrefs.h"
-#endif
 
 namespace farm {
 

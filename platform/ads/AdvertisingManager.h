@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/standin/Ui.h"
+#include "platform/ui/Ui.h"
 #include "platform/engine/Engine.h"
 
 namespace ads {

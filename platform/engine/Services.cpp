@@ -1,5 +1,6 @@
 #include "platform/engine/Services.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -77,7 +78,7 @@ std::optional<DateTime> DateTime::Parse(const std::string& text) {
 }
 
 DateTime SystemWallClock::Now() const {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset_);
     std::tm local{};
     localtime_r(&now, &local);
     return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
@@ -91,7 +92,9 @@ int RandomSource::Range(int minInclusive, int maxExclusive) {
 }
 
 float RandomSource::Range(float minInclusive, float maxInclusive) {
-    if (maxInclusive <= minInclusive) return minInclusive;
+    // The distribution needs a finite, non-empty range; anything else gives a finite bound.
+    if (!std::isfinite(minInclusive)) return std::isfinite(maxInclusive) ? maxInclusive : 0.f;
+    if (!std::isfinite(maxInclusive) || maxInclusive <= minInclusive) return minInclusive;
     std::uniform_real_distribution<float> dist(minInclusive, maxInclusive);
     return dist(gen_);
 }

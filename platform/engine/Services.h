@@ -1,5 +1,6 @@
 #pragma once
 // Services the game reads from the machine, injectable so tests and automation can set them.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,22 +28,34 @@ class WallClock {
 public:
     virtual ~WallClock() = default;
     virtual DateTime Now() const = 0;
-    // Moves the clock on (only meaningful for clocks the game controls).
-    virtual void Advance(double /*seconds*/) {}
+    // Moves the clock by hand (automation, tests); negative goes back.
+    virtual void Advance(double seconds) = 0;
+    // Frame time passing; only clocks that do not follow the machine move with it.
+    virtual void OnFrame(double /*dt*/) {}
 };
 
-// The machine's local time.
+// The machine's local time, plus whatever was advanced by hand.
 class SystemWallClock final : public WallClock {
 public:
     DateTime Now() const override;
+    void Advance(double seconds) override { offset_ += seconds; }
+
+private:
+    double offset_ = 0;
 };
 
 // A clock that starts at a chosen time and moves only when told: by frame time or by hand.
 class SteppedWallClock final : public WallClock {
 public:
     explicit SteppedWallClock(DateTime start) : start_(start.ToSeconds()) {}
-    DateTime Now() const override { return DateTime::FromSeconds(start_ + static_cast<std::int64_t>(elapsed_)); }
-    void Advance(double seconds) override { elapsed_ += seconds; }
+    // Frame times are floats: fifty frames of 0.02 s must make a whole second, not 0.99999998.
+    DateTime Now() const override {
+        return DateTime::FromSeconds(start_ + static_cast<std::int64_t>(std::floor(elapsed_ + 1e-4)));
+    }
+    void Advance(double seconds) override {
+        if (std::isfinite(seconds)) elapsed_ += seconds;
+    }
+    void OnFrame(double dt) override { Advance(dt); }
     void Set(DateTime t) {
         start_ = t.ToSeconds();
         elapsed_ = 0;
@@ -60,7 +73,7 @@ public:
     void Seed(std::uint64_t seed) { gen_.seed(seed); }
     // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive);
-    // A float in [minInclusive, maxInclusive].
+    // A float in [minInclusive, maxInclusive]; when the range is empty or not finite, a finite bound or 0.
     float Range(float minInclusive, float maxInclusive);
     float value() { return Range(0.f, 1.f); }
 

@@ -2,6 +2,8 @@
 // A world for farm tests: a fresh in-memory store, reset process-wide values, exact frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
@@ -21,7 +23,7 @@ class FarmTest : public ::testing::Test {
 protected:
     FarmTest() {
         ResetProcess();
-        engine::Debug::SetQuiet(true);
+        engine::Debug::SetQuiet(std::getenv("TF_TEST_LOG") == nullptr);
     }
     ~FarmTest() override {
         engine::Debug::SetQuiet(false);

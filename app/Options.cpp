@@ -1,0 +1,109 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/engine/Services.h"
+
+namespace app {
+
+bool ParseDouble(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseLong(const std::string& text, long long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
+    out = v;
+    return true;
+}
+
+const char* UsageText() {
+    return "usage: tractorfarm [--headless] [--scene NAME|INDEX] [--prefs FILE] [--frames N] [--seconds S]\n"
+           "                  [--dt SECONDS] [--script FILE] [--now \"YYYY-MM-DD HH:MM:SS\"] [--seed N]\n"
+           "                  [--screenshot FILE] [--offline] [--no-ads]\n"
+           "       tractorfarm prefs [--prefs FILE] list | get KEY | set KEY int|float|text VALUE | delete KEY | delete-all\n"
+           "       tractorfarm --help\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--no-ads") {
+            o.noAds = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--prefs") {
+            if (!value(o.prefsPath)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--now") {
+            if (!value(o.now)) return std::nullopt;
+            if (!engine::DateTime::Parse(o.now)) {
+                error = "--now wants \"YYYY-MM-DD HH:MM:SS\", got \"" + o.now + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseLong(v, o.frames) || o.frames < 0) {
+                error = "--frames wants a whole number of frames, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--seconds") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.seconds) || o.seconds < 0) {
+                error = "--seconds wants a number of seconds, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--dt") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) {
+                error = "--dt wants seconds per frame above 0 and at most 1, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.dtGiven = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            long long s = 0;
+            if (!ParseLong(v, s) || s < 0) {
+                error = "--seed wants a whole number, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned long long>(s);
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace app

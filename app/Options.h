@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string scene;      // name or build index; empty: build index 0
+    std::string prefsPath;  // empty: the user's data folder
+    long long frames = -1;  // -1: unbounded
+    double seconds = -1;    // -1: unbounded
+    double dt = 1.0 / 60.0; // headless frame step
+    bool dtGiven = false;
+    std::string script;
+    std::string now;        // "YYYY-MM-DD HH:MM:SS"
+    std::optional<unsigned long long> seed;
+    std::string screenshot; // PNG written after the last frame
+    bool offline = false;
+    bool noAds = false;
+    bool help = false;
+};
+
+// Parses the game's command line (not the prefs tool). On error returns nothing and sets `error`
+// to one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* UsageText();
+
+// Strict number parsing shared by the command line and scripts.
+bool ParseDouble(const std::string& text, double& out);
+bool ParseLong(const std::string& text, long long& out);
+
+} // namespace app

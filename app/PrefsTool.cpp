@@ -1,0 +1,106 @@
+#include "app/PrefsTool.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/Options.h"
+#include "platform/engine/PrefStore.h"
+
+namespace app {
+namespace {
+const char* KindName(engine::PrefKind k) {
+    switch (k) {
+    case engine::PrefKind::Int: return "int";
+    case engine::PrefKind::Float: return "float";
+    case engine::PrefKind::Text: return "text";
+    }
+    return "?";
+}
+
+int Fail(const std::string& line) {
+    std::cerr << "tractorfarm prefs: " << line << "\n";
+    return 2;
+}
+} // namespace
+
+int RunPrefsTool(const std::vector<std::string>& argsIn) {
+    std::vector<std::string> args;
+    std::string path;
+    for (size_t i = 0; i < argsIn.size(); ++i) {
+        if (argsIn[i] == "--prefs") {
+            if (i + 1 >= argsIn.size()) return Fail("--prefs needs a file");
+            path = argsIn[++i];
+        } else {
+            args.push_back(argsIn[i]);
+        }
+    }
+    if (args.empty()) return Fail("say what to do: list | get KEY | set KEY int|float|text VALUE | delete KEY | delete-all");
+    const std::string& verb = args[0];
+    auto want = [&](size_t n) { return args.size() == n; };
+
+    // Check the whole command before opening the store, so a bad one changes nothing.
+    if (verb == "list" || verb == "delete-all") {
+        if (!want(1)) return Fail(verb + " takes no arguments");
+    } else if (verb == "get" || verb == "delete") {
+        if (!want(2)) return Fail(verb + " wants exactly one KEY");
+    } else if (verb == "set") {
+        if (!want(4)) return Fail("set wants KEY int|float|text VALUE");
+        const std::string& kind = args[2];
+        const std::string& value = args[3];
+        if (kind == "int") {
+            long long v = 0;
+            if (!ParseLong(value, v) || v < INT32_MIN || v > INT32_MAX)
+                return Fail("\"" + value + "\" is not a 32-bit whole number");
+        } else if (kind == "float") {
+            double v = 0;
+            if (!ParseDouble(value, v)) return Fail("\"" + value + "\" is not a number");
+        } else if (kind != "text") {
+            return Fail("kind must be int, float or text, not \"" + kind + "\"");
+        }
+    } else {
+        return Fail("unknown command \"" + verb + "\"");
+    }
+
+    if (path.empty()) path = engine::PrefStore::DefaultPath();
+    auto store = engine::PrefStore::OpenFile(path);
+    if (store->Path().empty()) return Fail("cannot open the store " + path + " (is the game running?)");
+    if (verb == "list") {
+        for (const auto& e : store->List()) std::cout << e.key << '\t' << KindName(e.kind) << '\t' << e.value << '\n';
+        return 0;
+    }
+    if (verb == "get") {
+        for (const auto& e : store->List())
+            if (e.key == args[1]) {
+                std::cout << e.value << '\n';
+                return 0;
+            }
+        std::cerr << "tractorfarm prefs: no key \"" << args[1] << "\"\n";
+        return 1;
+    }
+    if (verb == "delete") {
+        store->DeleteKey(args[1]);
+        return 0;
+    }
+    if (verb == "delete-all") {
+        store->DeleteAll();
+        return 0;
+    }
+    // set
+    const std::string& key = args[1];
+    const std::string& kind = args[2];
+    const std::string& value = args[3];
+    if (kind == "int") {
+        long long v = 0;
+        ParseLong(value, v);
+        store->SetInt(key, static_cast<int>(v));
+    } else if (kind == "float") {
+        double v = 0;
+        ParseDouble(value, v);
+        store->SetFloat(key, static_cast<float>(v));
+    } else {
+        store->SetString(key, value);
+    }
+    return 0;
+}
+
+} // namespace app

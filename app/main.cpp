@@ -1,0 +1,122 @@
+// tractorfarm: the game in a window, or headless for tests and automation.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Frontend.h"
+#include "app/Options.h"
+#include "app/PrefsTool.h"
+#include "app/ScriptRunner.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/PrefStore.h"
+#include "platform/input/Input.h"
+#include "scenes/SceneRegistry.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+int Fail(const std::string& line) {
+    std::cerr << "tractorfarm: " << line << "\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "prefs") return app::RunPrefsTool({args.begin() + 1, args.end()});
+
+    std::string error;
+    auto parsed = app::ParseOptions(args, error);
+    if (!parsed) return Fail(error);
+    app::Options opt = *parsed;
+    if (opt.help) {
+        std::cout << app::UsageText();
+        return 0;
+    }
+
+    app::RegisterUiCommands();
+    std::optional<app::ScriptRunner> script;
+    if (!opt.script.empty()) {
+        script = app::ScriptRunner::Load(opt.script, error);
+        if (!script) return Fail(error);
+    }
+
+    engine::World world;
+    world.GetOrAddSystem<engine::InputSystem>();
+    scenes::RegisterAllScenes(world);
+    int sceneIndex = 0;
+    if (!opt.scene.empty()) {
+        long long n = -1;
+        sceneIndex = app::ParseLong(opt.scene, n) ? static_cast<int>(n) : world.SceneIndexOf(opt.scene);
+        if (!world.HasScene(sceneIndex)) return Fail("no scene \"" + opt.scene + "\"");
+    }
+
+    std::unique_ptr<app::Frontend> frontend;
+    if (!opt.headless) {
+        frontend = app::Frontend::OpenWindow(world, error);
+        if (!frontend) return Fail(error + " (run with --headless to play without a window)");
+    }
+
+    auto store = engine::PrefStore::OpenFile(opt.prefsPath.empty() ? engine::PrefStore::DefaultPath() : opt.prefsPath);
+    engine::PlayerPrefs::Use(store.get());
+
+    if (!opt.now.empty()) {
+        world.services.clock = std::make_unique<engine::SteppedWallClock>(*engine::DateTime::Parse(opt.now));
+    }
+    if (opt.seed) world.services.random.Seed(*opt.seed);
+    if (opt.offline) world.services.network = engine::NetworkReachability::NotReachable;
+    if (opt.noAds) world.services.advertsAvailable = false;
+
+    std::signal(SIGINT, [](int) { g_interrupted = 1; });
+    std::signal(SIGTERM, [](int) { g_interrupted = 1; });
+
+    app::ScriptHost host;
+    host.out = [](const std::string& line) { std::cout << line << std::endl; };
+    if (frontend) host.screenshot = [&](const std::string& path, std::string& err) { return frontend->Screenshot(path, err); };
+
+    world.LoadScene(sceneIndex);
+    world.Step(0.f); // the boot frame: builds the first scene
+
+    long long frames = 0;
+    double elapsed = 0;
+    int status = 0;
+    while (!g_interrupted && !world.quitRequested) {
+        if (script) {
+            auto s = script->BeforeFrame(world, host);
+            if (s == app::ScriptRunner::Status::Failed) {
+                status = Fail(script->error());
+                break;
+            }
+            if (s == app::ScriptRunner::Status::Quit) break;
+            if (s == app::ScriptRunner::Status::Finished && opt.frames < 0 && opt.seconds < 0) break;
+        }
+        if (opt.frames >= 0 && frames >= opt.frames) break;
+        if (opt.seconds >= 0 && elapsed + 1e-9 >= opt.seconds) break;
+        double dt = opt.dt;
+        if (frontend) {
+            if (!frontend->PumpEvents()) break;
+            dt = frontend->FrameTime(opt.dtGiven ? opt.dt : -1.0);
+        }
+        world.Step(static_cast<float>(dt));
+        if (frontend) frontend->Present();
+        ++frames;
+        elapsed += dt;
+        if (script) script->AfterFrame(dt, host);
+    }
+
+    if (status == 0 && !opt.screenshot.empty()) {
+        if (!frontend) {
+            std::cout << "screenshot skipped (headless)" << std::endl;
+        } else if (!frontend->Screenshot(opt.screenshot, error)) {
+            status = Fail(error);
+        }
+    }
+    engine::PlayerPrefs::Use(nullptr);
+    return status;
+}

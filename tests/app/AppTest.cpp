@@ -1,0 +1,218 @@
+// The executable as a user and CI drive it: arguments, the prefs tool and automation scripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    fs::path prefs;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tf_app_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        prefs = dir / "prefs.sqlite3";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game binary with shell-quoted arguments.
+    Result Game(const std::string& args) {
+        std::string cmd = std::string(TF_BIN_DIR) + "/tractorfarm " + args + " >" + (dir / "out").string() + " 2>" +
+                          (dir / "err").string() + " </dev/null";
+        int raw = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(dir / "out");
+        r.err = Slurp(dir / "err");
+        return r;
+    }
+    Result Prefs(const std::string& args) { return Game("prefs --prefs " + prefs.string() + " " + args); }
+    fs::path Script(const std::string& text) {
+        fs::path p = dir / "test.tfs";
+        std::ofstream(p) << text;
+        return p;
+    }
+    std::string Headless() { return "--headless --prefs " + prefs.string() + " "; }
+};
+
+TEST_F(AppTest, BadArgumentsGiveOneLineAndExitTwo) {
+    struct Case {
+        std::string args, expect;
+    } cases[] = {
+        {"--bogus", "unknown option"},
+        {"--frames", "needs a value"},
+        {"--frames ten", "--frames"},
+        {"--frames -3", "--frames"},
+        {"--dt 0", "--dt"},
+        {"--seconds x", "--seconds"},
+        {"--now 2026-13-01", "--now"},
+        {"--now '2026-02-30 10:00:00'", "--now"},
+        {"--seed -1", "--seed"},
+        {"--headless --scene NoSuchScene", "no scene"},
+        {"--headless --script /nonexistent/file.tfs", "cannot read"},
+    };
+    for (const auto& c : cases) {
+        Result r = Game(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << " -> " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << " -> " << r.err;
+    }
+}
+
+TEST_F(AppTest, HeadlessRunsBoundedFramesAndHelpWorks) {
+    EXPECT_EQ(Game(Headless() + "--frames 10").status, 0);
+    EXPECT_EQ(Game(Headless() + "--seconds 0.5 --dt 0.05").status, 0);
+    Result help = Game("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: tractorfarm"), std::string::npos);
+}
+
+TEST_F(AppTest, PrefsToolRoundTripsThroughTheFile) {
+    EXPECT_EQ(Prefs("set Zeta int 42").status, 0);
+    EXPECT_EQ(Prefs("set Alpha float 0.70000005").status, 0);
+    EXPECT_EQ(Prefs("set Name text 'Old MacDonald'").status, 0);
+    EXPECT_EQ(Prefs("get Zeta").out, "42\n");
+    EXPECT_EQ(Prefs("get Name").out, "Old MacDonald\n");
+    Result list = Prefs("list");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "Alpha\tfloat\t0.700000048\nName\ttext\tOld MacDonald\nZeta\tint\t42\n");
+
+    Result missing = Prefs("get Nothing");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+
+    EXPECT_EQ(Prefs("delete Zeta").status, 0);
+    EXPECT_EQ(Prefs("get Zeta").status, 1);
+    EXPECT_EQ(Prefs("delete-all").status, 0);
+    EXPECT_EQ(Prefs("list").out, "");
+}
+
+TEST_F(AppTest, PrefsToolRejectsBadCommandsWithoutTouchingTheStore) {
+    ASSERT_EQ(Prefs("set Keep int 1").status, 0);
+    for (std::string bad : {"", "set Keep int 1.5", "set Keep int 99999999999", "set Keep float abc",
+                            "set Keep bool 1", "get", "frobnicate", "list extra", "delete-all now"}) {
+        Result r = Prefs(bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_FALSE(r.err.empty()) << bad;
+    }
+    EXPECT_EQ(Prefs("get Keep").out, "1\n");
+}
+
+TEST_F(AppTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
+    struct Case {
+        std::string line, expect;
+    } cases[] = {
+        {"jump around", "unknown command \"jump\""},
+        {"wait", "wait takes 1"},
+        {"wait soon", "wait wants seconds"},
+        {"frames 1.5", "frames wants"},
+        {"key hyperspace down", "unknown key"},
+        {"key a sideways", "down or up"},
+        {"axis Vertical 3", "-1 to 1"},
+        {"move Thing 1 2", "move takes 4"},
+        {"move Thing 1 2 z", "not a number"},
+        {"clock 30", "+SECONDS"},
+        {"pref set K int x", "not a 32-bit"},
+        {"pref frob K", "get or set"},
+        {"print \"unclosed", "unclosed quote"},
+    };
+    for (const auto& c : cases) {
+        auto script = Script("pref set Touched int 1\n# a comment\n\n" + c.line + "\n");
+        Result r = Game(Headless() + "--script " + script.string());
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_NE(r.err.find("test.tfs:4: "), std::string::npos) << c.line << " -> " << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.line << " -> " << r.err;
+        EXPECT_EQ(Prefs("get Touched").status, 1) << "a rejected script must change nothing: " << c.line;
+    }
+}
+
+TEST_F(AppTest, ScriptCommandsReportAsTheyComplete) {
+    auto script = Script(
+        "move Marker 1 2 3\n"
+        "print Marker\n"
+        "pref set Score int 7\n"
+        "pref get Score\n"
+        "pref get Absent\n"
+        "clock +3000\n"
+        "wait 0.5\n"
+        "frames 2\n"
+        "screenshot shot.png\n"
+        "quit\n"
+        "print NeverReached\n");
+    Result r = Game(Headless() + "--scene Placeholder --now '2026-12-23 10:00:00' --script " + script.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::stringstream lines(r.out);
+    std::string l;
+    std::vector<std::string> got;
+    while (std::getline(lines, l)) got.push_back(l);
+    ASSERT_EQ(got.size(), 10u) << r.out;
+    EXPECT_EQ(got[0], "ok move Marker 1 2 3");
+    EXPECT_EQ(got[1].rfind("Marker active=1 pos=(1, 2, 3) rot=(0, ", 0), 0u) << got[1];
+    EXPECT_EQ(got[3], "pref Score = 7");
+    EXPECT_EQ(got[4], "pref Absent = (none)");
+    EXPECT_EQ(got[5], "clock 2026-12-23 10:50:00");
+    EXPECT_EQ(got[6], "ok wait 0.5");
+    EXPECT_EQ(got[8], "screenshot skipped (headless)");
+    EXPECT_EQ(got[9], "ok quit");
+    EXPECT_EQ(Prefs("get Score").out, "7\n");
+}
+
+TEST_F(AppTest, WallClockFollowsGameTimeFromNow) {
+    auto script = Script("wait 10\nclock +0\n");
+    Result r = Game(Headless() + "--dt 0.5 --now '2026-12-23 23:59:55' --script " + script.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("clock 2026-12-24 00:00:05"), std::string::npos) << r.out;
+}
+
+TEST_F(AppTest, RuntimeFailureNamesTheLine) {
+    auto script = Script("frames 1\nprint NoSuchObject\n");
+    Result r = Game(Headless() + "--script " + script.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("test.tfs:2: no active object named \"NoSuchObject\""), std::string::npos) << r.err;
+}
+
+TEST_F(AppTest, InterfaceCommandsPressTapAndPrintWidgets) {
+    // The start screen's title sits centred near the top; the spin button near the bottom.
+    auto script = Script(
+        "print Title\n"
+        "print SpinButton\n"
+        "press SpinButton\n"
+        "tap 640 720\n"
+        "tap 640 128\n"
+        "press NoSuchButton\n");
+    Result r = Game(Headless() + "--scene Placeholder --script " + script.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("text=\"Tractor Farm\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SpinButton active=1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text=\"SPIN\" usable=1 fill=1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok press SpinButton"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tap 640 720 missed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tap 640 128 hit"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("test.tfs:6: no active button named \"NoSuchButton\""), std::string::npos) << r.err;
+}
+
+} // namespace
