@@ -1,8 +1,15 @@
 #include "scenes/FieldsInScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "farm/fields/Crop.h"
+#include "farm/fields/CropInstancer.h"
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/GameManager.h"
+#include "platform/render/MeshFactory.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Models.h"
 
 namespace farm {
 
@@ -18,6 +25,25 @@ int PositiveMinutes(const DataEntry& e) {
     const int v = e.Int();
     if (v <= 0) e.Fail("expected minutes above 0");
     return v;
+}
+
+float PositiveNumber(const DataEntry& e) {
+    const float v = e.Float();
+    if (v <= 0) e.Fail("expected a number above 0");
+    return v;
+}
+
+engine::CropKind PlantOf(CropToGrow crop) {
+    switch (crop) {
+    case CropToGrow::corn: return engine::CropKind::Corn;
+    case CropToGrow::sunflower: return engine::CropKind::Sunflower;
+    case CropToGrow::cotton: return engine::CropKind::Cotton;
+    case CropToGrow::sugarcane: return engine::CropKind::Sugarcane;
+    case CropToGrow::rice: return engine::CropKind::Rice;
+    case CropToGrow::wheat: return engine::CropKind::Wheat;
+    case CropToGrow::none: break;
+    }
+    return engine::CropKind::Sprout;
 }
 
 engine::Vector3 PositiveSize(const DataEntry& e) {
@@ -64,13 +90,16 @@ FieldsData LoadFieldsData(const DataFile& file) {
         if (!pattern) e["pattern"].Fail("expected grass, furrows, rows, wetRows or stubble");
         look.pattern = *pattern;
     }
-    d.groundRepeat = root["groundRepeat"].Float();
-    if (d.groundRepeat <= 0) root["groundRepeat"].Fail("expected a number above 0");
+    d.groundRepeat = PositiveNumber(root["groundRepeat"]);
 
     const DataEntry crops = root["crops"];
     d.cropColor = crops["color"].Colour();
     d.sprayedCropColor = crops["sprayedColor"].Colour();
     d.cropColliderSize = PositiveSize(crops["colliderSize"]);
+    d.plantsPerCrop = crops["plantsPerCrop"].Int();
+    if (d.plantsPerCrop < 1 || d.plantsPerCrop > 100) crops["plantsPerCrop"].Fail("expected 1 to 100 plants");
+    d.clumpRadius = PositiveNumber(crops["clumpRadius"]);
+    d.plantHeight = PositiveNumber(crops["plantHeight"]);
     return d;
 }
 
@@ -92,6 +121,7 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
     cropTemplate->name = "CropTemplate";
     cropTemplate->SetActive(false); // a template, never a plant of any field
 
+    std::array<engine::MeshPtr, 7> plantMeshes; // one per kind of plant, shared by its fields
     for (const FieldLayout& f : layout.fields) {
         engine::Transform* root = holder->transform()->Find(f.fieldName);
         if (!root) {
@@ -99,10 +129,17 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
             continue;
         }
         GameObject* go = root->gameObject();
-        if (root->childCount() > 0)
-            for (engine::Transform* tile : root->GetChild(0)->children())
-                if (!tile->gameObject()->GetComponent<engine::MeshRenderer>())
-                    tile->gameObject()->AddComponent<engine::MeshRenderer>();
+        if (root->childCount() > 0) {
+            // The farm lays the ground out as a square of tiles covering the field.
+            const auto& tiles = root->GetChild(0)->children();
+            const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(tiles.size())))));
+            const engine::MeshPtr plane = engine::MeshFactory::Plane(f.size.x / side, f.size.y / side, 1, 1);
+            for (engine::Transform* tile : tiles) {
+                GameObject* t = tile->gameObject();
+                if (!t->GetComponent<engine::MeshFilter>()) t->AddComponent<engine::MeshFilter>()->sharedMesh = plane;
+                if (!t->GetComponent<engine::MeshRenderer>()) t->AddComponent<engine::MeshRenderer>();
+            }
+        }
 
         auto* field = go->AddComponent<InitializeCrops>();
         auto* timer = go->AddComponent<RealTimer>();
@@ -124,6 +161,21 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
         field->TimerReference = timer;
         field->Farmers = farmers ? farmers->gameObject() : nullptr;
         gm.AllFields.push_back(field);
+
+        // After the farm's own children, so the ground tiles stay child 0.
+        GameObject* plants = world.CreateGameObject("CropPlants");
+        plants->transform()->SetParent(root, false);
+        auto* drawn = plants->AddComponent<engine::InstancedMeshRenderer>();
+        drawn->mesh = plantMeshes[static_cast<size_t>(PlantOf(f.crop))];
+        if (!drawn->mesh) drawn->mesh = plantMeshes[static_cast<size_t>(PlantOf(f.crop))] =
+                               engine::Models::CropPlant(PlantOf(f.crop), 1.f);
+        drawn->material = engine::Models::SharedMaterial();
+        auto* instancer = plants->AddComponent<CropInstancer>();
+        instancer->Field = field;
+        instancer->Plants = drawn;
+        instancer->PlantsPerCrop = data.plantsPerCrop;
+        instancer->ClumpRadius = data.clumpRadius;
+        instancer->PlantHeight = data.plantHeight;
     }
 }
 

@@ -21,6 +21,8 @@ struct FieldsData {
     float groundRepeat = 1;
     engine::Color cropColor, sprayedCropColor;
     engine::Vector3 cropColliderSize;
+    int plantsPerCrop = 1;
+    float clumpRadius = 0, plantHeight = 1;
 };
 
 // Throws DataError naming the file and entry for anything missing, mistyped or out of range.

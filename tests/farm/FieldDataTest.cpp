@@ -46,7 +46,8 @@ TEST(FieldDataTest, ABadFileNamesTheEntryAtFault) {
         {"\"sprayingMinutesToCount\": 60", "\"sprayingMinutesToCount\": 0", "countdown.sprayingMinutesToCount"},
         {"\"phase\": \"soiled\"", "\"phase\": \"ploughed\"", "ground[1].phase"},
         {"\"pattern\": \"stubble\"", "\"pattern\": \"straw\"", "ground[4].pattern"},
-        {"\"color\": \"#7CB342\"", "\"color\": \"green\"", "crops.color"},
+        {"\"color\": \"#FFFFFF\"", "\"color\": \"green\"", "crops.color"},
+        {"\"plantsPerCrop\": 48", "\"plantsPerCrop\": 0", "crops.plantsPerCrop"},
         {"\"colliderSize\": [3, 2, 3]", "\"colliderSize\": [3, 0, 3]", "crops.colliderSize"},
         {"\"groundRepeat\": 6,", "", "groundRepeat: missing"},
     };

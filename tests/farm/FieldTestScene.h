@@ -2,6 +2,8 @@
 // Small farms for field tests: the fields laid out as the farm builder lays them out, their
 // behaviour put on by the real fields builder, a farm manager with the field pop-up, and a wall
 // clock that starts at a chosen time and moves with game frames and when the test moves it.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct FieldSpec {
 
 class FieldTest : public FarmTest {
 protected:
+    static constexpr float kFieldSize = 100.f;
+
     FieldTest() {
         auto clock = std::make_unique<engine::SteppedWallClock>(At("2025-06-01 10:00:00"));
         wallClock = clock.get();
@@ -52,6 +56,7 @@ protected:
                 f.status = s.status;
                 f.crop = s.crop;
                 f.timeForJobs = {240, 260, 180, 300};
+                f.size = {kFieldSize, kFieldSize};
                 layout.fields.push_back(f);
             }
             BuildFieldsInScene(world, *gm, layout, LoadFieldsData());
@@ -139,12 +144,17 @@ private:
         engine::GameObject* root = Child(holder, s.name);
         root->tag = "fieldEnterance";
         engine::GameObject* tiles = Child(root, "Ground");
-        for (int i = 0; i < 4; ++i) Child(tiles, "Tile");
+        for (int i = 0; i < 4; ++i)
+            Child(tiles, "Tile")->transform()->localPosition = {(i % 2 - 0.5f) * kFieldSize / 2, 0.03f,
+                                                                (i / 2 - 0.5f) * kFieldSize / 2};
         engine::GameObject* parts = Child(root, "FieldParts");
+        const int perRow = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(s.parts))));
+        const float spacing = kFieldSize / static_cast<float>(perRow);
         for (int i = 0; i < s.parts; ++i) {
             engine::GameObject* part = Child(parts, "FieldPart");
             part->tag = "fieldpart";
-            part->transform()->localPosition = {static_cast<float>(i % 10) * 10.f, 0.5f, static_cast<float>(i / 10) * 10.f};
+            part->transform()->localPosition = {(static_cast<float>(i % perRow) + 0.5f) * spacing - kFieldSize / 2, 0.5f,
+                                                (static_cast<float>(i / perRow) + 0.5f) * spacing - kFieldSize / 2};
             part->AddComponent<engine::BoxCollider>()->isTrigger = true;
         }
         parts->SetActive(false);
