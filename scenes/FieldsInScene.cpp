@@ -171,7 +171,7 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
                                engine::Models::CropPlant(PlantOf(f.crop), 1.f);
         drawn->material = engine::Models::SharedMaterial();
         auto* instancer = plants->AddComponent<CropInstancer>();
-        instancer->Field = field;
+        instancer->Field = go;
         instancer->Plants = drawn;
         instancer->PlantsPerCrop = data.plantsPerCrop;
         instancer->ClumpRadius = data.clumpRadius;

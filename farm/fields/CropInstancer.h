@@ -1,19 +1,18 @@
 #pragma once
 // Draws a field's crop plants in one instanced call: every crop is a clump of plants that follow
-// its size and its look (grown, sprayed). Only redrawn when a crop was made, removed, grown or
-// sprayed, so a field of thousands of plants costs a walk over its crops per frame.
+// its size and its look (grown, sprayed). Redrawn only when a crop was made, removed, grown or
+// sprayed, so a field of thousands of plants costs a short walk over its crops per frame.
 #include <vector>
 
-#include "farm/fields/FieldPlatform.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/InstancedMeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace farm {
 
-class InitializeCrops;
-
 class CropInstancer final : public engine::Component {
 public:
-    engine::Ref<InitializeCrops> Field;
+    engine::Ref<engine::GameObject> Field; // the field object the crops grow under
     engine::Ref<engine::InstancedMeshRenderer> Plants;
     int PlantsPerCrop = 9;
     float ClumpRadius = 2.f;
@@ -25,6 +24,10 @@ public:
     bool Refresh();
 
 private:
+    struct Tracked {
+        engine::Ref<engine::GameObject> crop;
+        engine::Ref<engine::MeshRenderer> look;
+    };
     struct CropLook {
         engine::Vector3 position;
         float size;
@@ -33,8 +36,19 @@ private:
             return position == o.position && size == o.size && color == o.color;
         }
     };
-    std::vector<CropLook> shown_;
-    std::vector<CropLook> scratch_;
+    struct Spot {
+        float x, z, size;
+        engine::Vector3 right, up, forward; // the plant's turn
+    };
+    void Track();
+    void PlaceSpots();
+
+    std::vector<Tracked> tracked_;
+    int trackedChildren_ = -1;
+    std::vector<CropLook> shown_, scratch_;
+    std::vector<Spot> spots_;
+    int spotsCount_ = -1;
+    float spotsRadius_ = -1;
 };
 
 } // namespace farm
