@@ -11,6 +11,7 @@
 #include "platform/ads/standin/Vehicle.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmMarket.h"
+#include "scenes/FieldsInScene.h"
 #include "scenes/MenuScene.h"
 
 // Meshes and materials come with the renderer; until then the farm is built without visuals.
@@ -403,6 +404,7 @@ GameManager* FarmBuilder::Build() {
         gm->RescueEulerAngles = layout.rescueRotation;
         Ground();
         Fields();
+        BuildFieldsInScene(world, *gm, layout);
         Vehicles();
         Machines();
         Places();
