@@ -65,7 +65,7 @@ void RegisterUiCommands() {
             std::string s;
             if (auto* t = go->GetComponent<engine::Text>()) s += " text=" + Quote(t->text);
             else if (auto* t = go->GetComponentInChildren<engine::Text>()) s += " text=" + Quote(t->text);
-            if (auto* sel = go->GetComponent<engine::Selectable>()) s += std::string(" usable=") + (sel->IsInteractable() ? "1" : "0");
+            if (auto* sel = go->GetComponent<engine::Selectable>()) s += std::string(" usable=") + (sel->IsUsable() ? "1" : "0");
             if (auto* img = go->GetComponent<engine::Image>()) s += " fill=" + FormatNumber(img->fillAmount);
             if (auto* slider = go->GetComponent<engine::Slider>()) s += " value=" + FormatNumber(slider->value());
             if (auto* toggle = go->GetComponent<engine::Toggle>()) s += std::string(" on=") + (toggle->isOn ? "1" : "0");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FarmCommands.h"
 #include "app/Frontend.h"
 #include "app/Options.h"
 #include "app/PrefsTool.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     }
 
     app::RegisterUiCommands();
+    app::RegisterFarmCommands();
     std::optional<app::ScriptRunner> script;
     if (!opt.script.empty()) {
         script = app::ScriptRunner::Load(opt.script, error);

@@ -20,9 +20,8 @@ void Component::SetEnabled(bool on) {
     if (!go_) return;
     if (on) {
         go_->world().Awaken(this);
-    } else if (enableCalled_) {
-        enableCalled_ = false;
-        OnDisable();
+    } else {
+        go_->world().DisableNow(this);
     }
 }
 

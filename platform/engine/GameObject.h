@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,12 +33,17 @@ public:
     void SetActive(bool active);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
+    // An object has exactly one Transform; asking for another gives the one it has.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = c.get();
-        Attach(std::move(c));
-        return raw;
+        if constexpr (std::is_same_v<T, Transform>) {
+            return transform_;
+        } else {
+            auto c = std::make_unique<T>(std::forward<Args>(args)...);
+            T* raw = c.get();
+            Attach(std::move(c));
+            return raw;
+        }
     }
 
     template <class T>
@@ -86,6 +93,7 @@ private:
     bool activeInHierarchy_ = false;
     bool persistent_ = false; // survives scene loads
     bool destroying_ = false;
+    std::uint32_t deactivations_ = 0; // times it left the hierarchy; routines begun before then end
     std::vector<std::unique_ptr<Component>> components_;
 };
 

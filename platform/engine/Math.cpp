@@ -34,9 +34,23 @@ Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 normal) {
 
 Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& vel, float smoothTime, float dt,
                             float maxSpeed) {
-    return {Mathf::SmoothDamp(current.x, target.x, vel.x, smoothTime, dt, maxSpeed),
-            Mathf::SmoothDamp(current.y, target.y, vel.y, smoothTime, dt, maxSpeed),
-            Mathf::SmoothDamp(current.z, target.z, vel.z, smoothTime, dt, maxSpeed)};
+    // The same critically damped spring as Mathf::SmoothDamp, but the speed limit and the
+    // overshoot guard act on the whole vector, so a diagonal move is not faster than a straight one.
+    if (dt <= 0.f) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    float omega = 2.f / smoothTime;
+    float x = omega * dt;
+    float e = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vector3 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
+    Vector3 goal = current - change;
+    Vector3 temp = (vel + change * omega) * dt;
+    vel = (vel - temp * omega) * e;
+    Vector3 output = goal + (change + temp) * e;
+    if (Dot(target - current, output - target) > 0.f) {
+        output = target;
+        vel = Vector3::zero();
+    }
+    return output;
 }
 
 Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
@@ -171,9 +185,10 @@ Vector3 Quaternion::eulerAngles() const {
     float m11 = 1.f - 2.f * (q.x * q.x + q.z * q.z);
     float m00 = 1.f - 2.f * (q.y * q.y + q.z * q.z);
     float m20 = 2.f * (q.x * q.z - q.w * q.y);
-    float sx = Mathf::Clamp(-m12, -1.f, 1.f);
-    float ex = std::asin(sx), ey, ez;
-    if (std::fabs(sx) < 0.9999f) {
+    // cos(x) from the other two entries of its column; atan2 keeps precision near the poles.
+    float cx = std::sqrt(m02 * m02 + m22 * m22);
+    float ex = std::atan2(-m12, cx), ey, ez;
+    if (cx > 1e-3f) {
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 // Services the game reads from the machine, injectable so tests and automation can set them.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,9 +48,14 @@ private:
 class SteppedWallClock final : public WallClock {
 public:
     explicit SteppedWallClock(DateTime start) : start_(start.ToSeconds()) {}
-    DateTime Now() const override { return DateTime::FromSeconds(start_ + static_cast<std::int64_t>(elapsed_)); }
-    void Advance(double seconds) override { elapsed_ += seconds; }
-    void OnFrame(double dt) override { elapsed_ += dt; }
+    // Frame times are floats: fifty frames of 0.02 s must make a whole second, not 0.99999998.
+    DateTime Now() const override {
+        return DateTime::FromSeconds(start_ + static_cast<std::int64_t>(std::floor(elapsed_ + 1e-4)));
+    }
+    void Advance(double seconds) override {
+        if (std::isfinite(seconds)) elapsed_ += seconds;
+    }
+    void OnFrame(double dt) override { Advance(dt); }
     void Set(DateTime t) {
         start_ = t.ToSeconds();
         elapsed_ = 0;
@@ -67,7 +73,7 @@ public:
     void Seed(std::uint64_t seed) { gen_.seed(seed); }
     // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive);
-    // A float in [minInclusive, maxInclusive].
+    // A float in [minInclusive, maxInclusive]; when the range is empty or not finite, a finite bound or 0.
     float Range(float minInclusive, float maxInclusive);
     float value() { return Range(0.f, 1.f); }
 

@@ -30,7 +30,13 @@ void Texture2D::SetPixel(int x, int y, Color c) {
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
-    return GetPixel(static_cast<int>(u * static_cast<float>(width_)), static_cast<int>(v * static_cast<float>(height_)));
+    // Clamp in floats first: converting NaN or a huge value to int is undefined.
+    auto pixel = [](float t, int n) {
+        if (!(t > 0.f)) return 0;
+        if (t >= 1.f) return n - 1;
+        return std::min(n - 1, static_cast<int>(t * static_cast<float>(n)));
+    };
+    return GetPixel(pixel(u, width_), pixel(v, height_));
 }
 
 void Texture2D::Fill(Color c) {

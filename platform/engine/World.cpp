@@ -1,13 +1,50 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/engine/Debug.h"
 
 namespace engine {
 namespace {
+// Worlds alive, oldest first; the current one is the newest unless another is stepping.
+std::vector<World*>& Alive() {
+    static std::vector<World*> alive;
+    return alive;
+}
 World* g_current = nullptr;
+
+bool IsAlive(const World* w) {
+    auto& alive = Alive();
+    return std::find(alive.begin(), alive.end(), w) != alive.end();
+}
+
+// Hooks run against their own world even when another one is newer.
+class CurrentScope {
+public:
+    explicit CurrentScope(World* w) : saved_(g_current) { g_current = w; }
+    ~CurrentScope() { g_current = IsAlive(saved_) ? saved_ : (Alive().empty() ? nullptr : Alive().back()); }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+private:
+    World* saved_;
+};
+
+// Frame times arrive as floats, so a due time reached by summing them can fall short by rounding.
+constexpr double kDueSlack = 1e-4;
+
+// Names what a builder threw, whatever it threw.
+std::string Describe(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "an unknown error";
+    }
+}
 
 // A failing component must not take the frame down with it.
 template <class F>
@@ -28,7 +65,8 @@ void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
 }
 } // namespace
 
-World::World() : previous_(g_current) {
+World::World() {
+    Alive().push_back(this);
     g_current = this;
     layerNames[0] = "Default";
     layerNames[1] = "TransparentFX";
@@ -38,17 +76,21 @@ World::World() : previous_(g_current) {
 }
 
 World::~World() {
+    World* outer = g_current;
     g_current = this;
-    for (auto& obj : objects_)
-        if (obj && !obj->destroying_ && !obj->transform()->parent()) DestroyNow(obj.get());
-    EraseDead();
+    DestroyAll(false);
     for (auto& slot : routines_)
         if (slot->handle) slot->handle.destroy();
     routines_.clear();
     invokes_.clear();
+    // Components go while the systems they may talk to still exist.
+    components_.clear();
+    objects_.clear();
     systemOrder_.clear();
     systems_.clear();
-    g_current = previous_;
+    auto& alive = Alive();
+    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+    g_current = outer != this && IsAlive(outer) ? outer : (alive.empty() ? nullptr : alive.back());
 }
 
 World& World::Current() {
@@ -94,6 +136,7 @@ void World::Awaken(Component* c) {
     }
     GameObject* go = c->go_;
     if (!go->activeInHierarchy()) return;
+    CurrentScope scope(this);
     if (!c->awoken_) {
         c->awoken_ = true;
         Guarded(c, "Awake", [c] { c->Awake(); });
@@ -118,6 +161,13 @@ void World::ActivateTree(GameObject* root) {
     }
 }
 
+void World::DisableNow(Component* c) {
+    if (!c->enableCalled_) return;
+    c->enableCalled_ = false;
+    CurrentScope scope(this);
+    Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+}
+
 void World::DeactivateTree(GameObject* root) {
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
@@ -128,14 +178,8 @@ void World::DeactivateTree(GameObject* root) {
     root->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
     for (GameObject* go : wasActive) {
         if (go->activeInHierarchy_) continue;
-        StopCoroutinesOf(go);
-        for (size_t i = 0; i < go->components_.size(); ++i) {
-            Component* c = go->components_[i].get();
-            if (c->enableCalled_) {
-                c->enableCalled_ = false;
-                Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-            }
-        }
+        ++go->deactivations_; // its routines end; they are swept lazily
+        for (size_t i = 0; i < go->components_.size(); ++i) DisableNow(go->components_[i].get());
     }
 }
 
@@ -203,15 +247,13 @@ void World::DestroyNow(GameObject* root) {
         root->activeSelf_ = false; // so the deactivation pass reaches the whole tree
         DeactivateTree(root);
     }
-    for (GameObject* go : tree) {
-        go->destroying_ = true;
-        StopCoroutinesOf(go);
-    }
+    // Routines and delayed calls of destroying components are dropped lazily, so a big tree or a
+    // scene unload is not quadratic in the number of them.
+    for (GameObject* go : tree) go->destroying_ = true;
     for (GameObject* go : tree)
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
             c->destroying_ = true;
-            CancelInvoke(c, nullptr);
             if (c->awoken_ && !dynamic_cast<Transform*>(c)) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     if (Transform* parent = root->transform()->parent()) {
@@ -222,21 +264,28 @@ void World::DestroyNow(GameObject* root) {
     dirty_ = true; // EraseDead drops the components from the frame lists
 }
 
+void World::DestroyAll(bool keepPersistent) {
+    // OnDestroy may create objects (drops, effects); they go in a later pass.
+    for (int pass = 0; pass < 16; ++pass) {
+        std::vector<GameObject*> roots;
+        for (auto& o : objects_)
+            if (!o->destroying_ && !o->transform()->parent() && !(keepPersistent && o->persistent_))
+                roots.push_back(o.get());
+        if (roots.empty()) break;
+        for (GameObject* go : roots) DestroyNow(go);
+        EraseDead();
+    }
+}
+
 void World::DestroyComponentNow(Component* c) {
     if (c->destroying_) return;
-    if (c->enableCalled_) {
-        c->enableCalled_ = false;
-        Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-    }
+    DisableNow(c);
     c->destroying_ = true;
-    StopCoroutines(c);
-    CancelInvoke(c, nullptr);
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) *it = nullptr;
     auto& list = c->go_->components_;
     for (auto i = list.begin(); i != list.end(); ++i)
         if (i->get() == c) {
+            graveyard_.push_back(std::move(*i)); // kept until compaction drops it from the frame lists
             list.erase(i);
             break;
         }
@@ -248,7 +297,7 @@ void World::ProcessDestroys(bool) {
     for (int guard = 0; guard < 64; ++guard) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
-        for (auto& d : destroys_) (d.due <= time.time + 1e-9 ? due : later).push_back(d);
+        for (auto& d : destroys_) (d.due <= time.time + kDueSlack ? due : later).push_back(d);
         destroys_ = std::move(later);
         if (due.empty()) break;
         for (auto& d : due) {
@@ -263,15 +312,18 @@ void World::ProcessDestroys(bool) {
 void World::EraseDead() {
     if (!dirty_) return;
     dirty_ = false;
-    // Components first: their objects are deleted below.
+    // Routines end before their owners are deleted.
+    for (auto& s : routines_)
+        if (s->handle && Ended(*s)) EndSlot(*s);
     components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](Component* c) { return !c || c->destroying_; }),
+                                     [](Component* c) { return c->destroying_; }),
                       components_.end());
     std::vector<std::unique_ptr<GameObject>> dead;
     for (auto& o : objects_)
         if (o->destroying_) dead.push_back(std::move(o));
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     dead.clear(); // ownership is flat; the hierarchy is links only
+    graveyard_.clear();
 }
 
 // ---------------------------------------------------------------- templates
@@ -286,12 +338,23 @@ GameObject* World::Instantiate(const std::string& name, Transform* parent) {
         Debug::LogError("no template named '" + name + "'");
         return nullptr;
     }
+    TemplateBuilder builder = it->second; // the builder may register templates
+    const size_t firstNew = objects_.size();
     BeginBuild();
     GameObject* go = nullptr;
     try {
-        go = it->second(*this);
-    } catch (const std::exception& e) {
-        Debug::LogError("template '" + name + "' failed: " + e.what());
+        go = builder(*this);
+    } catch (...) {
+        Debug::LogError("template '" + name + "' failed: " + Describe(std::current_exception()));
+        // Nothing half-built stays behind: remove what this builder made.
+        std::vector<GameObject*> made;
+        for (size_t i = firstNew; i < objects_.size(); ++i) made.push_back(objects_[i].get());
+        for (GameObject* o : made) {
+            Transform* p = o->transform()->parent();
+            bool newRoot = !p || std::find(made.begin(), made.end(), p->gameObject()) == made.end();
+            if (newRoot) DestroyNow(o);
+        }
+        go = nullptr;
     }
     if (go) {
         go->templateName = name;
@@ -370,10 +433,11 @@ AsyncOperation* World::LoadSceneAsync(int buildIndex) {
         Debug::LogError("no scene with build index " + std::to_string(buildIndex));
         return nullptr;
     }
-    asyncOp_ = std::make_unique<AsyncOperation>();
+    asyncOps_.push_back(std::make_unique<AsyncOperation>());
+    asyncPending_ = true;
     asyncScene_ = buildIndex;
     asyncFrames_ = 0;
-    return asyncOp_.get();
+    return asyncOps_.back().get();
 }
 
 AsyncOperation* World::LoadSceneAsync(const std::string& name) {
@@ -391,11 +455,7 @@ void World::SwitchScene(int buildIndex) {
         if (s.buildIndex == buildIndex) entry = &s;
     if (!entry) return;
     for (WorldSystem* s : systemOrder_) s->OnSceneUnload();
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (!o->destroying_ && !o->persistent_ && !o->transform()->parent()) roots.push_back(o.get());
-    for (GameObject* go : roots) DestroyNow(go);
-    EraseDead();
+    DestroyAll(true);
     destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(), [](const PendingDestroy& d) { return !d.target; }),
                     destroys_.end());
     activeScene_ = {entry->buildIndex, entry->name};
@@ -403,8 +463,8 @@ void World::SwitchScene(int buildIndex) {
     BeginBuild();
     try {
         builder(*this);
-    } catch (const std::exception& e) {
-        Debug::LogError("scene '" + activeScene_.name + "' failed to build: " + e.what());
+    } catch (...) {
+        Debug::LogError("scene '" + activeScene_.name + "' failed to build: " + Describe(std::current_exception()));
     }
     EndBuild();
 }
@@ -422,30 +482,41 @@ void World::CancelInvoke(const Component* owner, const MethodKey* key) {
 }
 
 bool World::IsInvoking(const Component* owner, const MethodKey* key) const {
+    if (!owner || owner->destroying_) return false;
     for (auto& e : invokes_)
         if (!e.cancelled && e.owner.get() == owner && (!key || e.key == *key)) return true;
     return false;
 }
 
 void World::RunInvokes() {
-    std::vector<std::pair<double, std::uint64_t>> due;
-    for (auto& e : invokes_)
-        if (!e.cancelled && e.owner && e.due <= time.time + 1e-9) due.push_back({e.due, e.order});
+    // Calls may schedule more; entries are only appended until the sweep below, so indices hold.
+    struct Due {
+        double when;
+        std::uint64_t order;
+        size_t index;
+        bool operator<(const Due& o) const { return when != o.when ? when < o.when : order < o.order; }
+    };
+    std::vector<Due> due;
+    for (size_t i = 0; i < invokes_.size(); ++i) {
+        const InvokeEntry& e = invokes_[i];
+        if (!e.cancelled && e.owner && !e.owner->destroying_ && e.due <= time.time + kDueSlack)
+            due.push_back({e.due, e.order, i});
+    }
     std::sort(due.begin(), due.end());
-    for (auto& [when, order] : due) {
-        auto it = std::find_if(invokes_.begin(), invokes_.end(), [o = order](const InvokeEntry& e) { return e.order == o; });
-        if (it == invokes_.end() || it->cancelled || !it->owner) continue;
-        auto fn = it->fn;
-        Component* owner = it->owner.get();
-        if (it->rate > 0.f) {
-            it->due += it->rate;
+    for (const Due& d : due) {
+        InvokeEntry& e = invokes_[d.index];
+        if (e.cancelled || !e.owner || e.owner->destroying_) continue;
+        auto fn = e.fn;
+        Component* owner = e.owner.get();
+        if (e.rate > 0.f) {
+            e.due += e.rate;
         } else {
-            it->cancelled = true;
+            e.cancelled = true;
         }
         Guarded(owner, "delayed call", fn);
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [](const InvokeEntry& e) { return e.cancelled || !e.owner; }),
+                                  [](const InvokeEntry& e) { return e.cancelled || !e.owner || e.owner->destroying_; }),
                    invokes_.end());
 }
 
@@ -462,10 +533,12 @@ Coroutine World::StartCoroutine(Component* owner, Routine routine) {
     auto slot = std::make_unique<RoutineSlot>();
     slot->id = nextRoutineId_++;
     slot->owner = owner;
+    slot->epoch = owner->go_->deactivations_;
     slot->handle = h;
     RoutineSlot* raw = slot.get();
     routines_.push_back(std::move(slot));
     Coroutine c{raw->id};
+    CurrentScope scope(this); // waits read this world's clock
     ++iteratingRoutines_;
     ResumeSlot(*raw);
     --iteratingRoutines_;
@@ -478,34 +551,39 @@ void World::ResumeSlot(RoutineSlot& slot) {
     slot.handle.promise().wait = {};
     slot.handle.resume();
     slot.running = false;
-    if (slot.handle.done() || slot.stopped) {
+    if (slot.handle.done() || slot.stopped || Ended(slot)) EndSlot(slot);
+}
+
+bool World::Ended(const RoutineSlot& slot) const {
+    const Component* o = slot.owner.get();
+    return !o || o->destroying_ || o->go_->deactivations_ != slot.epoch;
+}
+
+// A running routine is only marked; it is freed once it next suspends.
+void World::EndSlot(RoutineSlot& slot) {
+    slot.stopped = true;
+    if (slot.handle && !slot.running) {
         slot.handle.destroy();
         slot.handle = {};
-        slot.stopped = true;
     }
 }
 
 void World::StopCoroutine(Coroutine c) {
+    if (!c) return;
     for (auto& s : routines_)
-        if (s->id == c.id && s->handle) {
-            s->stopped = true;
-            if (!s->running) {
-                s->handle.destroy();
-                s->handle = {};
-            }
-        }
+        if (s->id == c.id && s->handle) EndSlot(*s);
 }
 
 void World::StopCoroutines(const Component* owner) {
     for (auto& s : routines_)
-        if (s->handle && s->owner.get() == owner) StopCoroutine({s->id});
+        if (s->handle && s->owner.get() == owner) EndSlot(*s);
 }
 
 void World::StopCoroutinesOf(const GameObject* go) {
     for (auto& s : routines_)
         if (s->handle) {
             Component* owner = s->owner.get();
-            if (!owner || owner->go_ == go) StopCoroutine({s->id});
+            if (!owner || owner->go_ == go) EndSlot(*s);
         }
 }
 
@@ -516,8 +594,8 @@ void World::ResumeRoutines(RoutineWait::Kind phase) {
     for (size_t i = 0; i < count; ++i) {
         RoutineSlot* slot = routines_[i].get();
         if (!slot->handle || slot->stopped || slot->running) continue;
-        if (!slot->owner) {
-            StopCoroutine({slot->id});
+        if (Ended(*slot)) {
+            EndSlot(*slot);
             continue;
         }
         const RoutineWait& w = slot->handle.promise().wait;
@@ -528,8 +606,8 @@ void World::ResumeRoutines(RoutineWait::Kind phase) {
         } else {
             switch (w.kind) {
             case RoutineWait::Kind::NextFrame: ready = earlierFrame; break;
-            case RoutineWait::Kind::Seconds: ready = earlierFrame && time.time + 1e-9 >= w.resumeAt; break;
-            case RoutineWait::Kind::Realtime: ready = earlierFrame && time.unscaledTime + 1e-9 >= w.resumeAt; break;
+            case RoutineWait::Kind::Seconds: ready = earlierFrame && time.time + kDueSlack >= w.resumeAt; break;
+            case RoutineWait::Kind::Realtime: ready = earlierFrame && time.unscaledTime + kDueSlack >= w.resumeAt; break;
             case RoutineWait::Kind::Until: {
                 bool ok = false;
                 Guarded(slot->owner.get(), "routine condition", [&] { ok = w.until && w.until(); });
@@ -564,12 +642,14 @@ void World::RunStarts() {
 void World::Step(float dt) {
     World* outer = g_current;
     g_current = this;
-    if (dt < 0.f) dt = 0.f;
+    if (!std::isfinite(dt) || dt < 0.f) dt = 0.f; // a broken frame timer must not poison every clock
     time.frameCount++;
     time.unscaledDeltaTime = dt;
     time.unscaledTime += dt;
-    services.clock->OnFrame(dt);
-    float scaled = std::min(dt, time.maximumDeltaTime) * time.timeScale;
+    if (services.clock) services.clock->OnFrame(dt);
+    // The cap is on scaled time, so fast-forward cannot run away with fixed steps either.
+    float scaled = std::min(dt * time.timeScale, time.maximumDeltaTime);
+    if (!std::isfinite(scaled) || scaled < 0.f) scaled = 0.f;
     time.deltaTime = scaled;
     time.time += scaled;
 
@@ -607,15 +687,22 @@ void World::Step(float dt) {
     for (WorldSystem* s : systemOrder_) s->OnRender();
 
     ProcessDestroys(true);
-    if (asyncOp_ && !asyncOp_->isDone) {
+    if (asyncPending_) {
+        AsyncOperation& op = *asyncOps_.back();
         ++asyncFrames_;
         float p = 0.9f * static_cast<float>(asyncFrames_) / static_cast<float>(std::max(1, asyncLoadFrames));
-        asyncOp_->progress = std::min(0.9f, p);
-        if (asyncOp_->progress >= 0.9f && asyncOp_->allowSceneActivation) {
+        op.progress = std::min(0.9f, p);
+        if (op.progress >= 0.9f && op.allowSceneActivation) {
             pendingScene_ = -1;
+            asyncPending_ = false;
+            const size_t ending = asyncOps_.size(); // the new scene may start a load of its own
             SwitchScene(asyncScene_);
-            asyncOp_->progress = 1.f;
-            asyncOp_->isDone = true;
+            // Loads this one replaced end with it.
+            for (size_t i = 0; i < ending; ++i)
+                if (!asyncOps_[i]->isDone) {
+                    asyncOps_[i]->progress = 1.f;
+                    asyncOps_[i]->isDone = true;
+                }
         }
     }
     if (pendingScene_ >= 0) {
@@ -625,10 +712,15 @@ void World::Step(float dt) {
     }
     for (WorldSystem* s : systemOrder_) s->OnFrameEnd();
     EraseDead();
-    g_current = outer ? outer : this;
+    g_current = outer && IsAlive(outer) ? outer : this;
 }
 
 void World::StepSeconds(double seconds, float dt) {
+    if (!std::isfinite(dt) || dt <= 0.f || !std::isfinite(seconds)) {
+        // Time would never reach the end: refuse rather than hang.
+        Debug::LogError("cannot step " + std::to_string(seconds) + " s in frames of " + std::to_string(dt) + " s");
+        return;
+    }
     double end = time.unscaledTime + seconds - 1e-9;
     while (time.unscaledTime < end && !quitRequested) Step(dt);
 }

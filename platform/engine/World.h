@@ -2,6 +2,7 @@
 // The world runs one scene at a time (plus objects kept across loads) and steps frames:
 // input -> fixed steps (FixedUpdate, physics, events) -> Update -> due routines and delayed calls
 // -> LateUpdate -> render -> end-of-frame destruction and scene switch.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -105,8 +106,12 @@ public:
     template <class F>
     void Build(F&& f) {
         BeginBuild();
+        // Ends the build even when f throws, so later creation steps are not held back forever.
+        struct Scope {
+            World& w;
+            ~Scope() { w.EndBuild(); }
+        } scope{*this};
         f();
-        EndBuild();
     }
 
     // --- templates
@@ -127,7 +132,8 @@ public:
     // Loads at the end of the current frame; false for an unknown scene.
     bool LoadScene(int buildIndex);
     bool LoadScene(const std::string& name);
-    // Loads over several frames; null for an unknown scene. The operation lives until the next load.
+    // Loads over several frames; null for an unknown scene. The operation lives as long as the world;
+    // one replaced by a later load completes when that load does.
     AsyncOperation* LoadSceneAsync(int buildIndex);
     AsyncOperation* LoadSceneAsync(const std::string& name);
     const SceneInfo& activeScene() const { return activeScene_; }
@@ -139,6 +145,7 @@ public:
     void StepFrames(int n, float dt) {
         for (int i = 0; i < n; ++i) Step(dt);
     }
+    // Frames of `dt` until `seconds` of unscaled time have passed; refused when dt is not positive.
     void StepSeconds(double seconds, float dt);
     TimeState time;
     bool quitRequested = false;
@@ -190,6 +197,7 @@ private:
     struct RoutineSlot {
         std::uint64_t id;
         Ref<Component> owner;
+        std::uint32_t epoch = 0; // the owner's object's deactivation count when it began
         Routine::Handle handle;
         bool stopped = false;
         bool running = false;
@@ -204,19 +212,24 @@ private:
     void Awaken(Component* c);       // Awake (once) and OnEnable as the component's state asks
     void ActivateTree(GameObject* go); // after an object became active in hierarchy
     void DeactivateTree(GameObject* go);
+    void DisableNow(Component* c);     // OnDisable if OnEnable ran
     void RunStarts();
     void RunInvokes();
     void ResumeRoutines(RoutineWait::Kind phase);
     void ResumeSlot(RoutineSlot& slot);
+    bool Ended(const RoutineSlot& slot) const; // owner gone or its object deactivated since
+    void EndSlot(RoutineSlot& slot);
     void ProcessDestroys(bool endOfFrame);
     void DestroyNow(GameObject* go);
+    void DestroyAll(bool keepPersistent); // every root, and what their OnDestroy makes
     void DestroyComponentNow(Component* c);
     void EraseDead();
     void SwitchScene(int buildIndex);
     void OnComponentAttached(Component* c);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_; // creation order; null where destroyed until compaction
+    std::vector<Component*> components_; // creation order; destroyed ones leave at compaction
+    std::vector<std::unique_ptr<Component>> graveyard_; // destroyed components, deleted at compaction
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> pendingAwake_;
     int buildDepth_ = 0;
@@ -238,14 +251,14 @@ private:
     std::vector<SceneEntry> scenes_;
     SceneInfo activeScene_;
     int pendingScene_ = -1;
-    std::unique_ptr<AsyncOperation> asyncOp_;
+    std::vector<std::unique_ptr<AsyncOperation>> asyncOps_; // the last one is the load in progress
+    bool asyncPending_ = false;
     int asyncScene_ = -1;
     int asyncFrames_ = 0;
     double fixedAccumulator_ = 0;
 
     std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
-    World* previous_ = nullptr;
 };
 
 // Time as game code reads it, from the current world.
@@ -257,7 +270,8 @@ struct Time {
     static float realtimeSinceStartup() { return unscaledTime(); }
     static float fixedDeltaTime() { return World::Current().time.fixedDeltaTime; }
     static float timeScale() { return World::Current().time.timeScale; }
-    static void SetTimeScale(float s) { World::Current().time.timeScale = s < 0.f ? 0.f : s; }
+    // Negative or non-numeric scales stop time; at most 100.
+    static void SetTimeScale(float s) { World::Current().time.timeScale = s > 0.f ? std::min(s, 100.f) : 0.f; }
     static std::uint64_t frameCount() { return World::Current().time.frameCount; }
 };
 
@@ -267,14 +281,16 @@ struct Application {
     static void Quit() { World::Current().quitRequested = true; }
 };
 
-// Free functions in the game's usual spelling.
+// Free functions in the game's usual spelling. Those given an object act on the object's own world.
 inline void Destroy(GameObject* obj, float delay = 0.f) {
-    if (obj) World::Current().Destroy(obj, delay);
+    if (obj) obj->world().Destroy(obj, delay);
 }
 inline void Destroy(Component* c, float delay = 0.f) {
-    if (c) World::Current().Destroy(c, delay);
+    if (c && c->gameObject()) c->gameObject()->world().Destroy(c, delay);
 }
-inline void DontDestroyOnLoad(GameObject* obj) { World::Current().DontDestroyOnLoad(obj); }
+inline void DontDestroyOnLoad(GameObject* obj) {
+    if (obj) obj->world().DontDestroyOnLoad(obj);
+}
 template <class T>
 T* FindObjectOfType() {
     return World::Current().FindObjectOfType<T>();
@@ -287,7 +303,7 @@ inline GameObject* Instantiate(const std::string& templateName, Vector3 p, Quate
     return World::Current().Instantiate(templateName, p, r, parent);
 }
 inline GameObject* Instantiate(const GameObject* original, Vector3 p, Quaternion r, Transform* parent = nullptr) {
-    return World::Current().Instantiate(original, p, r, parent);
+    return (original ? original->world() : World::Current()).Instantiate(original, p, r, parent);
 }
 
 } // namespace engine

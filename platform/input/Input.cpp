@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 namespace engine {
 namespace {
 constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
+// "tapped" remembers a press since the last frame start, so a press released before the next
+// frame still shows as down for one frame.
 struct State {
-    std::array<bool, kKeys> fed{}, now{}, prev{};
+    std::array<bool, kKeys> fed{}, tapped{}, now{}, prev{};
     std::map<std::string, float> axes;
-    std::map<std::string, bool> buttonsFed, buttonsNow, buttonsPrev;
-    std::array<bool, 3> mouseFed{}, mouseNow{}, mousePrev{};
+    std::map<std::string, bool> buttonsFed, buttonsTapped, buttonsNow, buttonsPrev;
+    std::array<bool, 3> mouseFed{}, mouseTapped{}, mouseNow{}, mousePrev{};
     Vector2 mouse;
     float scrollFed = 0, scroll = 0;
     std::vector<Touch> touches;
@@ -22,7 +25,8 @@ State& S() {
     static State s;
     return s;
 }
-size_t K(KeyCode k) { return std::min(static_cast<size_t>(k), kKeys - 1); }
+bool Known(KeyCode k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < static_cast<int>(KeyCode::Count); }
+size_t K(KeyCode k) { return static_cast<size_t>(k); }
 
 float KeyAxis(const std::string& name) {
     auto& s = S();
@@ -56,9 +60,9 @@ bool Lookup(const std::map<std::string, bool>& m, const std::string& k) {
 }
 } // namespace
 
-bool Input::GetKey(KeyCode k) { return S().now[K(k)]; }
-bool Input::GetKeyDown(KeyCode k) { return S().now[K(k)] && !S().prev[K(k)]; }
-bool Input::GetKeyUp(KeyCode k) { return !S().now[K(k)] && S().prev[K(k)]; }
+bool Input::GetKey(KeyCode k) { return Known(k) && S().now[K(k)]; }
+bool Input::GetKeyDown(KeyCode k) { return Known(k) && S().now[K(k)] && !S().prev[K(k)]; }
+bool Input::GetKeyUp(KeyCode k) { return Known(k) && !S().now[K(k)] && S().prev[K(k)]; }
 
 float Input::GetAxis(const std::string& name) {
     auto it = S().axes.find(name);
@@ -98,13 +102,24 @@ Touch Input::GetTouch(int i) {
 }
 const std::string& Input::inputString() { return S().text; }
 
-void Input::SetKey(KeyCode k, bool down) { S().fed[K(k)] = down; }
-void Input::SetAxis(const std::string& name, float value) { S().axes[name] = std::clamp(value, -1.f, 1.f); }
+void Input::SetKey(KeyCode k, bool down) {
+    if (!Known(k)) return;
+    S().fed[K(k)] = down;
+    if (down) S().tapped[K(k)] = true;
+}
+void Input::SetAxis(const std::string& name, float value) {
+    S().axes[name] = std::isnan(value) ? 0.f : std::clamp(value, -1.f, 1.f);
+}
 void Input::ClearAxis(const std::string& name) { S().axes.erase(name); }
-void Input::SetButton(const std::string& name, bool down) { S().buttonsFed[name] = down; }
+void Input::SetButton(const std::string& name, bool down) {
+    S().buttonsFed[name] = down;
+    if (down) S().buttonsTapped[name] = true;
+}
 void Input::SetMousePosition(Vector2 p) { S().mouse = p; }
 void Input::SetMouseButton(int b, bool down) {
-    if (b >= 0 && b < 3) S().mouseFed[static_cast<size_t>(b)] = down;
+    if (b < 0 || b >= 3) return;
+    S().mouseFed[static_cast<size_t>(b)] = down;
+    if (down) S().mouseTapped[static_cast<size_t>(b)] = true;
 }
 void Input::AddScroll(float d) { S().scrollFed += d; }
 void Input::SetTouches(std::vector<Touch> t) { S().touches = std::move(t); }
@@ -113,11 +128,16 @@ void Input::AddText(const std::string& t) { S().textFed += t; }
 void Input::BeginFrame() {
     auto& s = S();
     s.prev = s.now;
-    s.now = s.fed;
+    for (size_t i = 0; i < kKeys; ++i) s.now[i] = s.fed[i] || s.tapped[i];
+    s.tapped = {};
     s.buttonsPrev = s.buttonsNow;
     s.buttonsNow = s.buttonsFed;
+    for (auto& [name, on] : s.buttonsTapped)
+        if (on) s.buttonsNow[name] = true;
+    s.buttonsTapped.clear();
     s.mousePrev = s.mouseNow;
-    s.mouseNow = s.mouseFed;
+    for (size_t i = 0; i < 3; ++i) s.mouseNow[i] = s.mouseFed[i] || s.mouseTapped[i];
+    s.mouseTapped = {};
     s.scroll = s.scrollFed;
     s.scrollFed = 0;
     s.text = std::move(s.textFed);
@@ -133,7 +153,8 @@ KeyCode Input::KeyFromName(const std::string& raw) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (n[0] - 'a'));
     if (n.size() == 1 && n[0] >= '0' && n[0] <= '9')
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (n[0] - '0'));
-    if (n.size() >= 2 && n[0] == 'f' && std::all_of(n.begin() + 1, n.end(), ::isdigit)) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::all_of(n.begin() + 1, n.end(), digit)) {
         int f = std::stoi(n.substr(1));
         if (f >= 1 && f <= 12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + f - 1);
     }

@@ -38,7 +38,10 @@ ScrollRect* ScrollFor(GameObject* hit) {
 }
 } // namespace
 
-EventSystem::EventSystem(World* world) : world_(world ? world : (World::HasCurrent() ? &World::Current() : nullptr)) {}
+EventSystem::EventSystem(World* world) : world_(world ? world : (World::HasCurrent() ? &World::Current() : nullptr)) {
+    // Systems run in the order added: input must be read before it is turned into clicks.
+    if (world_) world_->GetOrAddSystem<InputSystem>();
+}
 
 Selectable* EventSystem::HandlerFor(GameObject* hit) {
     for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())

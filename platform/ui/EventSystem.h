@@ -1,7 +1,7 @@
 #pragma once
 // Turns the pointer (first touch, else the left mouse button) into interface actions each frame:
 // press and release over the same Selectable clicks it, dragging moves sliders, scrollbars and scroll
-// views. Add it after the InputSystem so it reads this frame's input.
+// views. Adding it also adds the InputSystem ahead of it when the world has none.
 #include <string>
 
 #include "platform/engine/Math.h"
@@ -16,7 +16,8 @@ class ScrollRect;
 
 class EventSystem final : public WorldSystem {
 public:
-    // Without a world it serves the current one (bound at construction and at each frame start).
+    // Without a world it serves the current one (bound at construction and at each frame start); pass
+    // the world when several are alive.
     explicit EventSystem(World* world = nullptr);
 
     void OnFrameBegin() override;

@@ -44,7 +44,6 @@ public:
     bool isPointerInside() const { return pointerInside_; }
     bool isPointerDown() const { return pointerDown_; }
 
-protected:
     void OnDisable() override;
 
 private:

@@ -20,6 +20,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Shadow.h"
 #include "platform/ui/SpriteLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTree.h"
@@ -38,8 +39,9 @@ struct Ctx {
     ImDrawList* list;
     const UiFonts* fonts;
     float screenH, sx, sy;
+    Vector2 offset; // screen pixels, for shadow copies
 
-    ImVec2 ToIm(Vector2 p) const { return {p.x * sx, (screenH - p.y) * sy}; }
+    ImVec2 ToIm(Vector2 p) const { return {(p.x + offset.x) * sx, (screenH - p.y - offset.y) * sy}; }
     static ImU32 Col(Color c) {
         return ImGui::ColorConvertFloat4ToU32(
             {Mathf::Clamp01(c.r), Mathf::Clamp01(c.g), Mathf::Clamp01(c.b), Mathf::Clamp01(c.a)});
@@ -48,8 +50,10 @@ struct Ctx {
 };
 
 // One axis-aligned piece, textured or a plain block.
+bool Finite(const Rect& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
+
 void DrawPart(const Ctx& ctx, const Rect& r, UvRect uv, void* tex, ImU32 col, float rounding) {
-    if (r.width <= 0.f || r.height <= 0.f) return;
+    if (!Finite(r) || r.width <= 0.f || r.height <= 0.f) return;
     ImVec2 a = ctx.ToIm({r.xMin(), r.yMax()}), b = ctx.ToIm({r.xMax(), r.yMin()});
     rounding = std::max(0.f, std::min(rounding, 0.5f * std::min(b.x - a.x, b.y - a.y)));
     if (tex)
@@ -60,6 +64,8 @@ void DrawPart(const Ctx& ctx, const Rect& r, UvRect uv, void* tex, ImU32 col, fl
 
 // A rotated element: its four corners (bottom-left, bottom-right, top-right, top-left).
 void DrawQuad(const Ctx& ctx, const Vector2 c[4], UvRect uv, void* tex, ImU32 col) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) return;
     ImVec2 tl = ctx.ToIm(c[3]), tr = ctx.ToIm(c[2]), br = ctx.ToIm(c[1]), bl = ctx.ToIm(c[0]);
     if (tex)
         ctx.list->AddImageQuad(tex, tl, tr, br, bl, {uv.u0, uv.v1}, {uv.u1, uv.v1}, {uv.u1, uv.v0}, {uv.u0, uv.v0}, col);
@@ -71,7 +77,7 @@ void DrawQuad(const Ctx& ctx, const Vector2 c[4], UvRect uv, void* tex, ImU32 co
 void DrawRadial(const Ctx& ctx, const Rect& r, float amount, int origin, bool clockwise, void* tex, ImU32 col) {
     Vector2 c = r.center();
     float hx = r.width * 0.5f, hy = r.height * 0.5f;
-    if (hx <= 0.f || hy <= 0.f) return;
+    if (!Finite(r) || hx <= 0.f || hy <= 0.f) return;
     static const float starts[4] = {270.f, 0.f, 90.f, 180.f};
     float start = starts[std::clamp(origin, 0, 3)];
     float dir = clockwise ? -1.f : 1.f, sweep = amount * 360.f;
@@ -237,6 +243,7 @@ void DrawText(const Ctx& ctx, const Text& text, Color col, const RectTransform& 
     ImFont* font = PickFont(*ctx.fonts, text.fontStyle == FontStyle::Bold, size);
     if (!font) return;
     Rect r = rt.GetScreenRect();
+    if (!Finite(r)) return;
     ImVec2 tl = ctx.ToIm({r.xMin(), r.yMax()});
     float boxW = r.width * ctx.sx, boxH = r.height * ctx.sy;
     float spacing = text.lineSpacing > 0.f ? text.lineSpacing : 1.f;
@@ -271,6 +278,32 @@ void DrawText(const Ctx& ctx, const Text& text, Color col, const RectTransform& 
     }
 }
 
+void DrawGraphic(const Ctx& ctx, Graphic* g, Color col, const RectTransform& rt, bool caret) {
+    if (auto* img = dynamic_cast<Image*>(g)) DrawImage(ctx, *img, col, rt);
+    else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(ctx, *raw, col, rt);
+    else if (auto* text = dynamic_cast<Text*>(g)) DrawText(ctx, *text, col, rt, caret);
+}
+
+// Shadow and outline copies go underneath the graphic itself.
+void DrawEffects(const Ctx& ctx, Graphic* g, Color col, const RectTransform& rt) {
+    for (Shadow* fx : g->gameObject()->GetComponents<Shadow>()) {
+        if (!fx->enabled()) continue;
+        Color c = fx->effectColor;
+        if (fx->useGraphicAlpha) c.a *= col.a;
+        if (c.a < 0.5f / 255.f) continue;
+        float s = rt.ScreenScale();
+        Vector2 d{fx->effectDistance.x * s, fx->effectDistance.y * s};
+        const Vector2 shadow[1] = {d};
+        const Vector2 outline[4] = {d, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y}};
+        bool isOutline = dynamic_cast<Outline*>(fx) != nullptr;
+        for (int i = 0; i < (isOutline ? 4 : 1); ++i) {
+            Ctx moved = ctx;
+            moved.offset = isOutline ? outline[i] : shadow[0];
+            DrawGraphic(moved, g, c, rt, false);
+        }
+    }
+}
+
 void DrawCanvas(const Ctx& ctx, Canvas* root) {
     // State tints for graphics that belong to a Selectable, and the label of the focused field.
     std::unordered_map<const Graphic*, Color> tints;
@@ -292,13 +325,15 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
         col.a *= CanvasGroup::EffectiveAlpha(g->gameObject());
         if (col.a < 0.5f / 255.f) continue;
         if (item.clipped) {
-            if (item.clip.width <= 0.f || item.clip.height <= 0.f) continue;
+            // Whatever lies wholly outside the mask (most of a long list) costs nothing.
+            Rect inside = Rect::Intersect(item.clip, rt->GetScreenRect());
+            if (inside.width <= 0.f || inside.height <= 0.f) continue;
             ImVec2 a = ctx.ToIm({item.clip.xMin(), item.clip.yMax()}), b = ctx.ToIm({item.clip.xMax(), item.clip.yMin()});
             ctx.list->PushClipRect(a, b, true);
         }
-        if (auto* img = dynamic_cast<Image*>(g)) DrawImage(ctx, *img, col, *rt);
-        else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(ctx, *raw, col, *rt);
-        else if (auto* text = dynamic_cast<Text*>(g)) DrawText(ctx, *text, col, *rt, carets.count(text) > 0);
+        DrawEffects(ctx, g, col, *rt);
+        auto* text = dynamic_cast<Text*>(g);
+        DrawGraphic(ctx, g, col, *rt, text && carets.count(text) > 0);
         if (item.clipped) ctx.list->PopClipRect();
     }
 }
@@ -341,7 +376,7 @@ void DrawInterface(World& world, ImDrawList* list, const UiFonts& fonts) {
     const ScreenInfo& s = world.services.screen;
     float w = static_cast<float>(std::max(1, s.width)), h = static_cast<float>(std::max(1, s.height));
     ImVec2 display = ImGui::GetIO().DisplaySize;
-    Ctx ctx{list, &fonts, h, display.x > 0.f ? display.x / w : 1.f, display.y > 0.f ? display.y / h : 1.f};
+    Ctx ctx{list, &fonts, h, display.x > 0.f ? display.x / w : 1.f, display.y > 0.f ? display.y / h : 1.f, {}};
     for (Canvas* root : Canvas::SortedRoots(world)) DrawCanvas(ctx, root);
 }
 

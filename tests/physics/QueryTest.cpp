@@ -1,0 +1,194 @@
+#include "PhysicsFixture.h"
+#include "platform/engine/Mesh.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace physics_test {
+namespace {
+
+// A 1x1 quad in the xz plane, centred on the origin, uv (0,0) at the -x,-z corner.
+MeshPtr Quad() {
+    auto m = std::make_shared<Mesh>();
+    m->vertices = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}};
+    m->uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    m->triangles = {0, 2, 1, 1, 2, 3};
+    return m;
+}
+
+struct UvCase {
+    Vector3 hitAt; // world point on the quad
+    Vector2 uv;
+};
+
+// The quad is scaled to 10 x 4 and turned 90 degrees about y, so local +x runs along world -z.
+TEST_F(PhysicsTest, RayOnAMeshColliderGivesTheTextureCoordinate) {
+    GameObject* field = world.CreateGameObject("field");
+    field->transform()->localPosition = {100, 2, 50};
+    field->transform()->localScale = {10, 1, 4};
+    field->transform()->localRotation = Quaternion::Euler(0, 90, 0);
+    field->AddComponent<MeshCollider>()->sharedMesh = Quad();
+    Physics::SyncTransforms(); // the mesh was set after the collider woke
+    const UvCase cases[] = {
+        {{100, 2, 50}, {0.5f, 0.5f}},
+        {{100 - 2 + 0.4f, 2, 50 + 5 - 1}, {0.1f, 0.1f}}, // local (-0.4, -0.4)
+        {{100 + 1, 2, 50 - 2.5f}, {0.75f, 0.75f}},       // local (0.25, 0.25)
+        {{100 - 1.8f, 2, 50 - 4.5f}, {0.95f, 0.05f}},    // local (0.45, -0.45)
+    };
+    for (const auto& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.hitAt + Vector3{0, 5, 0}, Vector3::down(), hit, 20.f));
+        EXPECT_NEAR(hit.distance, 5.f, 1e-3f);
+        EXPECT_NEAR(hit.textureCoord.x, c.uv.x, 1e-3f);
+        EXPECT_NEAR(hit.textureCoord.y, c.uv.y, 1e-3f);
+        EXPECT_NEAR(hit.normal.y, 1.f, 1e-4f);
+        EXPECT_GE(hit.triangleIndex, 0);
+        EXPECT_EQ(hit.collider, field->GetComponent<MeshCollider>());
+        EXPECT_EQ(hit.transform, field->transform());
+    }
+}
+
+TEST_F(PhysicsTest, RayOnABoxHasNoTextureCoordinate) {
+    Box("crate", {0, 0, 0}, Vector3::one(), Motion::Dynamic, false, false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 3, 0}, Vector3::down(), hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, world.Find("crate")->GetComponent<Rigidbody>());
+    EXPECT_EQ(hit.triangleIndex, -1);
+    EXPECT_EQ(hit.textureCoord, Vector2::zero());
+}
+
+struct PolicyCase {
+    const char* name;
+    int mask;
+    QueryTriggerInteraction query;
+    bool globalHitsTriggers;
+    const char* expected; // nearest object hit, "" for none
+};
+std::ostream& operator<<(std::ostream& os, const PolicyCase& c) { return os << c.name; }
+
+class RayPolicy : public PhysicsTest, public ::testing::WithParamInterface<PolicyCase> {};
+
+// Straight down through a trigger (layer 8) onto the ground (layer 9).
+TEST_P(RayPolicy, PicksTheNearestAllowedCollider) {
+    const PolicyCase& c = GetParam();
+    Physics::queriesHitTriggers = c.globalHitsTriggers;
+    GameObject* zone = Box("zone", {0, 2, 0}, {2, 2, 2}, Motion::Static, true, false);
+    zone->layer = 8;
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10}, Motion::Static, false, false);
+    ground->layer = 9;
+    Steps(1); // layers are read at each step
+    RaycastHit hit;
+    bool any = Physics::Raycast({0, 10, 0}, Vector3::down(), hit, 50.f, c.mask, c.query);
+    EXPECT_EQ(any ? hit.collider->gameObject()->name : std::string(), c.expected);
+    if (std::string(c.expected) == "zone") EXPECT_NEAR(hit.distance, 7.f, 1e-3f);
+    if (std::string(c.expected) == "ground") EXPECT_NEAR(hit.distance, 10.f, 1e-3f);
+    EXPECT_EQ(Physics::Raycast({0, 10, 0}, Vector3::down(), 50.f, c.mask, c.query), any);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RayPolicy,
+    ::testing::Values(PolicyCase{"collide", Physics::AllLayers, QueryTriggerInteraction::Collide, false, "zone"},
+                      PolicyCase{"ignore", Physics::AllLayers, QueryTriggerInteraction::Ignore, true, "ground"},
+                      PolicyCase{"globalOn", Physics::AllLayers, QueryTriggerInteraction::UseGlobal, true, "zone"},
+                      PolicyCase{"globalOff", Physics::AllLayers, QueryTriggerInteraction::UseGlobal, false, "ground"},
+                      PolicyCase{"groundOnly", 1 << 9, QueryTriggerInteraction::Collide, true, "ground"},
+                      PolicyCase{"zoneOnly", 1 << 8, QueryTriggerInteraction::Collide, true, "zone"},
+                      PolicyCase{"zoneMaskIgnoringTriggers", 1 << 8, QueryTriggerInteraction::Ignore, true, ""},
+                      PolicyCase{"otherLayers", 1 << 3, QueryTriggerInteraction::Collide, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RaycastAllListsEveryColliderNearestFirst) {
+    Box("far", {0, 0, 10}, Vector3::one(), Motion::Static, false, false);
+    Box("near", {0, 0, 3}, Vector3::one(), Motion::Kinematic, false, false);
+    Box("mid", {0, 0, 6}, Vector3::one(), Motion::Static, true, false);
+    Box("aside", {5, 0, 6}, Vector3::one(), Motion::Static, false, false);
+    auto hits = Physics::RaycastAll(Vector3::zero(), Vector3::forward(), 100.f);
+    std::vector<std::string> names;
+    for (auto& h : hits) names.push_back(h.collider->gameObject()->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"near", "mid", "far"}));
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_NEAR(hits[0].distance, 2.5f, 1e-3f);
+    EXPECT_NEAR(hits[2].normal.z, -1.f, 1e-3f);
+    EXPECT_TRUE(Physics::RaycastAll(Vector3::zero(), Vector3::forward(), 2.f).empty());
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsWhatItTouches) {
+    Box("inside", {0, 0, 0}, Vector3::one(), Motion::Static, false, false);
+    Box("edge", {1.4f, 0, 0}, Vector3::one(), Motion::Dynamic, false, false);
+    Box("trigger", {0, 1.2f, 0}, Vector3::one(), Motion::Static, true, false);
+    Box("outside", {3, 0, 0}, Vector3::one(), Motion::Static, false, false);
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> n;
+        for (auto* c : cs) n.push_back(c->gameObject()->name);
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 1.f)), (std::vector<std::string>{"edge", "inside", "trigger"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(Vector3::zero(), 1.f, Physics::AllLayers, QueryTriggerInteraction::Ignore)),
+              (std::vector<std::string>{"edge", "inside"}));
+}
+
+TEST_F(PhysicsTest, IgnoredLayersNeitherCollideNorTrigger) {
+    Physics::IgnoreLayerCollision(10, 11, true);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(11, 10));
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {10, 1, 10}, Motion::Static);
+    GameObject* ghost = Box("ghost", {0, 1, 0}, Vector3::one(), Motion::Dynamic);
+    GameObject* zone = Box("zone", {0, -3, 0}, {4, 2, 4}, Motion::Static, true);
+    ground->layer = 10;
+    zone->layer = 10;
+    ghost->layer = 11;
+    Steps(60);
+    EXPECT_LT(ghost->transform()->position().y, -3.f);
+    EXPECT_TRUE(Rec(ghost)->log.empty());
+    EXPECT_TRUE(Rec(zone)->log.empty());
+
+    Physics::IgnoreLayerCollision(10, 11, false);
+    ghost->transform()->SetPosition({0, 1, 0});
+    Body(ghost)->velocity = Vector3::zero();
+    Steps(60);
+    EXPECT_NEAR(ghost->transform()->position().y, 0.5f, 0.02f);
+    EXPECT_EQ(Rec(ghost)->Count("CollisionEnter"), 1);
+}
+
+TEST_F(PhysicsTest, BadInputIsRefusedWithoutHarm) {
+    Box("crate", {0, 0, 0}, Vector3::one(), Motion::Static, false, false);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::zero(), hit));
+    EXPECT_FALSE(Physics::Raycast({0, NAN, 0}, Vector3::down(), hit));
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit, -1.f));
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit, INFINITY));
+    EXPECT_TRUE(Physics::OverlapSphere(Vector3::zero(), -1.f).empty());
+    Physics::IgnoreLayerCollision(40, 2, true);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(40, 2));
+
+    // Unusable meshes leave their collider out of the simulation; the rest keeps working.
+    for (auto make : {+[] { return MeshPtr(); }, +[] {
+             auto m = Quad();
+             m->triangles = {0, 1, 9};
+             return m;
+         }, +[] {
+             auto m = Quad();
+             m->triangles.pop_back();
+             return m;
+         }}) {
+        GameObject* bad = world.CreateGameObject("bad");
+        bad->transform()->localPosition = {0, 3, 0};
+        bad->AddComponent<MeshCollider>()->sharedMesh = make();
+        Steps(1);
+        ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
+        EXPECT_EQ(hit.collider->gameObject()->name, "crate");
+        Destroy(bad);
+    }
+    // A mesh that becomes valid later is picked up.
+    GameObject* late = world.CreateGameObject("late");
+    late->transform()->localPosition = {0, 3, 0};
+    auto* mc = late->AddComponent<MeshCollider>();
+    Steps(1);
+    mc->sharedMesh = Quad();
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, mc);
+}
+
+} // namespace
+} // namespace physics_test

@@ -1,0 +1,293 @@
+#include <imgui.h>
+
+#include <cstdint>
+#include <map>
+
+#include "UiFixture.h"
+#include "platform/ui/UiDrawer.h"
+
+namespace uitest {
+namespace {
+
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool empty() const { return x1 < x0; }
+};
+
+// One ImGui context for the suite, as the window code would make it, without a window.
+class DrawTest : public UiTest {
+protected:
+    static void SetUpTestSuite() {
+        context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr; // no settings file from tests
+        fonts = LoadUiFonts();
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::intptr_t{1}));
+    }
+    static void TearDownTestSuite() { ImGui::DestroyContext(context); }
+
+    void SetUp() override {
+        UiTest::SetUp();
+        ImGui::SetCurrentContext(context);
+        ids.clear();
+        fonts.textureId = [this](const Texture2D& t) -> void* {
+            auto [it, added] = ids.emplace(&t, static_cast<std::intptr_t>(100 + ids.size()));
+            return reinterpret_cast<void*>(it->second);
+        };
+    }
+
+    // Draws one frame and returns the foreground list with what the interface added.
+    ImDrawList* Draw(const UiFonts& f) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = {static_cast<float>(world.services.screen.width), static_cast<float>(world.services.screen.height)};
+        io.DeltaTime = 1.f / 60.f;
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetForegroundDrawList();
+        DrawInterface(world, list, f);
+        vertices = list->VtxBuffer.Size;
+        textures.clear();
+        clips.clear();
+        for (const ImDrawCmd& cmd : list->CmdBuffer)
+            if (cmd.ElemCount > 0) {
+                textures.push_back(reinterpret_cast<std::intptr_t>(cmd.TextureId));
+                clips.push_back(cmd.ClipRect);
+            }
+        visible = Box{};
+        for (const ImDrawVert& v : list->VtxBuffer) {
+            if ((v.col >> IM_COL32_A_SHIFT & 0xFF) == 0) continue; // anti-aliasing fringe
+            visible.x0 = std::min(visible.x0, v.pos.x);
+            visible.y0 = std::min(visible.y0, v.pos.y);
+            visible.x1 = std::max(visible.x1, v.pos.x);
+            visible.y1 = std::max(visible.y1, v.pos.y);
+        }
+        firstColour = list->VtxBuffer.Size > 0 ? list->VtxBuffer[0].col : 0;
+        ImGui::Render();
+        return list;
+    }
+    ImDrawList* Draw() { return Draw(fonts); }
+
+    bool UsesTexture(const Texture2D& t) const {
+        auto it = ids.find(&t);
+        return it != ids.end() && std::find(textures.begin(), textures.end(), it->second) != textures.end();
+    }
+
+    static inline ImGuiContext* context = nullptr;
+    static inline UiFonts fonts;
+    std::map<const Texture2D*, std::intptr_t> ids;
+    std::vector<std::intptr_t> textures;
+    std::vector<ImVec4> clips;
+    int vertices = 0;
+    Box visible;
+    ImU32 firstColour = 0;
+};
+
+void ExpectBox(const Box& b, float x0, float y0, float x1, float y1, float tol = 1.01f) {
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(b.x0, x0, tol);
+    EXPECT_NEAR(b.y0, y0, tol);
+    EXPECT_NEAR(b.x1, x1, tol);
+    EXPECT_NEAR(b.y1, y1, tol);
+}
+
+TEST_F(DrawTest, FontsAreLoadedFromDejaVu) {
+    ASSERT_NE(fonts.regular, nullptr);
+    ASSERT_NE(fonts.boldLarge, nullptr);
+    EXPECT_NE(fonts.regular, fonts.bold);
+    EXPECT_FLOAT_EQ(fonts.regularLarge->FontSize, fonts.largeSize);
+}
+
+TEST_F(DrawTest, SampleScreenProducesShapesSpritesAndText) {
+    auto* panel = Add<Image>("panel", nullptr, {0, 0}, {900, 600});
+    panel->sprite = SpriteLibrary::Get("panel");
+    panel->type = Image::Type::Sliced;
+    Button* ok = MakeButton("ok", panel->transform(), {0, -200}, {300, 90}, nullptr);
+    ok->GetComponent<Image>()->cornerRadius = 20;
+    auto* label = Add<Text>("label", ok->transform(), {0, 0}, {300, 90});
+    label->text = "START";
+    label->fontSize = 40;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->fontStyle = FontStyle::Bold;
+    auto* timer = Add<Image>("timer", panel->transform(), {-300, 150}, {120, 120});
+    timer->sprite = SpriteLibrary::Get("circle");
+    timer->type = Image::Type::Filled;
+    timer->fillMethod = Image::FillMethod::Radial360;
+    timer->fillAmount = 0.6f;
+    auto map = std::make_shared<Texture2D>(64, 64, Color::green());
+    Add<RawImage>("map", panel->transform(), {200, 100}, {256, 256})->texture = map;
+    auto* arrow = Add<Image>("arrow", panel->transform(), {0, 100}, {60, 60});
+    arrow->sprite = SpriteLibrary::Get("arrow");
+    arrow->transform()->localRotation = Quaternion::Euler(0, 0, 30);
+
+    Draw();
+    EXPECT_GT(vertices, 100);
+    EXPECT_TRUE(UsesTexture(*panel->sprite->texture));
+    EXPECT_TRUE(UsesTexture(*timer->sprite->texture));
+    EXPECT_TRUE(UsesTexture(*map));
+    EXPECT_TRUE(UsesTexture(*arrow->sprite->texture));
+    EXPECT_NE(std::find(textures.begin(), textures.end(), 1), textures.end()) << "text uses the font atlas";
+}
+
+struct FillCase {
+    const char* name;
+    Image::FillMethod method;
+    int origin;
+    float amount;
+    Box expected; // ImGui pixels (y down) for a 200x100 image centred on a 1920x1080 screen
+};
+
+class FillShapes : public DrawTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillShapes, FilledImagesCoverOnlyTheirShare) {
+    const FillCase& c = GetParam();
+    auto* img = Add<Image>("fill", nullptr, {0, 0}, {200, 100});
+    img->type = Image::Type::Filled;
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->fillAmount = c.amount;
+    Draw();
+    ExpectBox(visible, c.expected.x0, c.expected.y0, c.expected.x1, c.expected.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillShapes,
+    ::testing::Values(
+        FillCase{"HorizontalFromLeft", Image::FillMethod::Horizontal, 0, 0.25f, {860, 490, 910, 590}},
+        FillCase{"HorizontalFromRight", Image::FillMethod::Horizontal, 1, 0.25f, {1010, 490, 1060, 590}},
+        FillCase{"VerticalFromBottom", Image::FillMethod::Vertical, 0, 0.3f, {860, 560, 1060, 590}},
+        FillCase{"VerticalFromTop", Image::FillMethod::Vertical, 1, 0.3f, {860, 490, 1060, 520}},
+        // A quarter turn clockwise from the top covers the top-right quarter.
+        FillCase{"RadialQuarterFromTop", Image::FillMethod::Radial360, 2, 0.25f, {960, 490, 1060, 540}},
+        FillCase{"RadialHalfFromBottom", Image::FillMethod::Radial360, 0, 0.5f, {860, 490, 960, 590}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawTest, TextWrapsInsideItsRectAndFollowsAlignment) {
+    auto* t = Add<Text>("msg", nullptr, {0, 0}, {300, 400});
+    t->text = "Harvest the field before the timer runs out to earn silver coins";
+    t->fontSize = 30;
+    t->alignment = TextAnchor::UpperRight;
+    Draw();
+    EXPECT_LE(visible.x1, 1110.f + 1.f);
+    EXPECT_GE(visible.x0, 810.f - 1.f);
+    EXPECT_GT(visible.y1 - visible.y0, 2 * 30.f) << "wrapped onto more than two lines";
+    EXPECT_NEAR(visible.x1, 1110.f, 4.f) << "right aligned";
+    EXPECT_NEAR(visible.y0, 340.f, 12.f) << "starts at the top";
+    t->alignment = TextAnchor::LowerLeft;
+    Draw();
+    EXPECT_NEAR(visible.x0, 810.f, 4.f);
+    EXPECT_NEAR(visible.y1, 740.f, 12.f);
+}
+
+TEST_F(DrawTest, TextSizeFollowsTheCanvasScale) {
+    auto* t = Add<Text>("msg", nullptr, {0, 0}, {1000, 200});
+    t->text = "MMMM";
+    t->fontSize = 60;
+    Draw();
+    float wide = visible.x1 - visible.x0;
+    SetScreen(960, 540);
+    Draw();
+    EXPECT_NEAR(visible.x1 - visible.x0, wide * 0.5f, wide * 0.05f);
+}
+
+TEST_F(DrawTest, ShadowDrawsAnOffsetCopyUnderneath) {
+    auto* img = Add<Image>("img", nullptr, {0, 0}, {100, 100});
+    auto* shadow = img->gameObject()->AddComponent<Shadow>();
+    shadow->effectColor = Color::black();
+    shadow->effectDistance = {6, -6}; // right and down on screen
+    Draw();
+    EXPECT_EQ(firstColour, IM_COL32(0, 0, 0, 255)) << "the copy comes first";
+    ExpectBox(visible, 910, 490, 1016, 596);
+}
+
+TEST_F(DrawTest, CanvasesDrawLowestSortingOrderFirst) {
+    Canvas* top = CreateCanvas(world, "Top", 10);
+    CreateUiObject(world, "blue", top->transform(), {0, 0}, {100, 100})->gameObject()->AddComponent<Image>()->color = Color::blue();
+    Add<Image>("red", nullptr, {0, 0}, {100, 100})->color = Color::red();
+    Draw();
+    EXPECT_EQ(firstColour, IM_COL32(255, 0, 0, 255));
+}
+
+TEST_F(DrawTest, MaskClipsWhatOverhangsIt) {
+    auto* view = Node("view", nullptr, {600, 0}, {50, 50});
+    view->gameObject()->AddComponent<RectMask2D>();
+    Add<Image>("overhang", view->transform(), {20, 0}, {100, 100});
+    Draw();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_FLOAT_EQ(clips[0].x, 1535.f);
+    EXPECT_FLOAT_EQ(clips[0].y, 515.f);
+    EXPECT_FLOAT_EQ(clips[0].z, 1585.f);
+    EXPECT_FLOAT_EQ(clips[0].w, 565.f);
+}
+
+struct HiddenCase {
+    const char* name;
+    void (*hide)(Image* img, Canvas* canvas);
+};
+
+class HiddenDraws : public DrawTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenDraws, NothingIsDrawn) {
+    auto* img = Add<Image>("img", nullptr, {0, 0}, {100, 100});
+    Draw();
+    ASSERT_GT(vertices, 0);
+    GetParam().hide(img, canvas);
+    Draw();
+    EXPECT_EQ(vertices, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiddenDraws,
+    ::testing::Values(HiddenCase{"Inactive", [](Image* i, Canvas*) { i->gameObject()->SetActive(false); }},
+                      HiddenCase{"GraphicDisabled", [](Image* i, Canvas*) { i->SetEnabled(false); }},
+                      HiddenCase{"CanvasDisabled", [](Image*, Canvas* c) { c->SetEnabled(false); }},
+                      HiddenCase{"GroupFadedOut", [](Image* i, Canvas*) { i->gameObject()->AddComponent<CanvasGroup>()->alpha = 0; }},
+                      HiddenCase{"ZeroFill",
+                                 [](Image* i, Canvas*) {
+                                     i->type = Image::Type::Filled;
+                                     i->fillAmount = 0;
+                                 }},
+                      HiddenCase{"MaskedAway",
+                                 [](Image* i, Canvas* c) {
+                                     auto* mask = CreateUiObject(c->gameObject()->world(), "mask", c->transform(), {600, 0}, {50, 50});
+                                     mask->gameObject()->AddComponent<RectMask2D>();
+                                     i->transform()->SetParent(mask->transform(), false);
+                                     i->GetComponent<RectTransform>()->anchoredPosition = {300, 0};
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawTest, BadValuesAndMissingPiecesNeverCrash) {
+    auto* nan = Add<Image>("nan", nullptr, {0, 0}, {100, 100});
+    nan->type = Image::Type::Filled;
+    nan->fillAmount = NAN;
+    nan->fillMethod = Image::FillMethod::Radial360;
+    nan->fillOrigin = 99;
+    auto* noTexture = Add<Image>("noTexture", nullptr, {0, 0}, {-50, 100});
+    noTexture->sprite = std::make_shared<Sprite>();
+    noTexture->type = Image::Type::Sliced;
+    auto* huge = Add<Text>("huge", nullptr, {0, 0}, {0, 0});
+    huge->text = "x\n\n\xff\xfe broken";
+    huge->fontSize = 1 << 20;
+    auto* fit = Add<Text>("fit", nullptr, {0, 0}, {1, 1});
+    fit->text = "Unbreakablewordthatcannotfit";
+    fit->resizeTextForBestFit = true;
+    Add<RawImage>("raw", nullptr, {0, 0}, {10, 10});
+    auto* lost = Add<Image>("lost", nullptr, {NAN, 0}, {100, INFINITY});
+    lost->cornerRadius = NAN;
+    lost->transform()->localRotation = Quaternion::Euler(0, 0, 10);
+    Add<Text>("lostText", lost->transform(), {0, 0}, {NAN, 10})->text = "where";
+    auto* field = Add<InputField>("field", nullptr, {0, 0}, {100, 30});
+    field->textComponent = Add<Text>("fieldText", field->transform(), {0, 0}, {100, 30});
+    field->ActivateInputField();
+
+    Draw();
+    UiFonts none; // no fonts, no texture hook: ImGui's own font and plain blocks
+    Draw(none);
+    SetScreen(0, 0);
+    Draw();
+    DrawInterface(world, nullptr, fonts);
+    SUCCEED();
+}
+
+} // namespace
+} // namespace uitest

@@ -1,0 +1,186 @@
+// The follow camera, vehicle sounds and driver figures.
+#include "VehicleFixture.h"
+#include "platform/vehicle/DriverFigure.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleCameraSettings.h"
+#include "platform/vehicle/VehiclePrefs.h"
+#include "platform/vehicle/VehicleSounds.h"
+
+namespace vehicle_test {
+namespace {
+
+TEST_F(VehicleTest, FollowCameraSettlesBehindAndAboveItsTarget) {
+    GameObject* car = world.CreateGameObject("car");
+    car->transform()->localRotation = Quaternion::Euler(0, 90, 0); // heading +x
+    auto* prefs = car->AddComponent<VehicleCameraSettings>();
+    prefs->distance = 10;
+    prefs->height = 4;
+    GameObject* camObj = world.CreateGameObject("camera");
+    camObj->transform()->localPosition = {0, 50, -200};
+    auto* cam = camObj->AddComponent<VehicleCamera>();
+    cam->orbitInTPS = false;
+    cam->SetTarget(car->transform());
+    EXPECT_EQ(cam->distance, 10.f);
+    EXPECT_EQ(cam->height, 4.f);
+    world.Step(1.f / 60.f);
+    // Snapped at start; afterwards it follows smoothly, not in one jump.
+    EXPECT_LT(Vector3::Distance(camObj->transform()->position(), {-10, 4, 0}), 0.01f);
+    car->transform()->localPosition = {30, 0, 0};
+    world.Step(1.f / 60.f);
+    float gap = Vector3::Distance(camObj->transform()->position(), {20, 4, 0});
+    EXPECT_GT(gap, 5.f);
+    world.StepSeconds(3, 1.f / 60.f);
+    EXPECT_LT(Vector3::Distance(camObj->transform()->position(), {20, 4, 0}), 0.05f);
+    Vector3 look = camObj->transform()->forward();
+    Vector3 want = (Vector3{30, 1, 0} - camObj->transform()->position()).normalized();
+    EXPECT_GT(Vector3::Dot(look, want), 0.999f);
+    // The game's zoom flags do not move the camera; its distance and height do.
+    cam->zoomOut = true;
+    cam->distance = 20;
+    world.StepSeconds(3, 1.f / 60.f);
+    EXPECT_LT(Vector3::Distance(camObj->transform()->position(), {10, 4, 0}), 0.05f);
+}
+
+TEST_F(VehicleTest, FollowCameraOrbitsWhileDraggedOnlyWhenAllowed) {
+    GameObject* car = world.CreateGameObject("car");
+    auto* cam = world.CreateGameObject("camera")->AddComponent<VehicleCamera>();
+    cam->target = car->transform();
+    cam->orbitSpeed = 0.5f;
+    auto drag = [&](float x, bool down) {
+        Input::SetMousePosition({x, 300});
+        Input::SetMouseButton(0, down);
+        world.Step(1.f / 60.f);
+    };
+    drag(100, true);
+    drag(160, true);
+    EXPECT_NEAR(cam->orbitYaw, 30.f, 1e-3f);
+    drag(160, false);
+    world.StepSeconds(cam->orbitReturnDelay + 1.f, 1.f / 60.f);
+    EXPECT_EQ(cam->orbitYaw, 0.f) << "swings back behind after the drag";
+    cam->orbitInTPS = false; // while the game zooms
+    drag(100, true);
+    drag(200, true);
+    EXPECT_EQ(cam->orbitYaw, 0.f);
+}
+
+class FakeSound : public VehicleSoundOutput {
+public:
+    int engineUpdates = 0, stops = 0, gearChanges = 0;
+    float pitch = 0;
+    bool horn = false;
+    void SetEngine(float p, float) override {
+        ++engineUpdates;
+        pitch = p;
+    }
+    void StopEngine() override { ++stops; }
+    void PlayGearChange() override { ++gearChanges; }
+    void SetHorn(bool on) override { horn = on; }
+};
+
+class SoundsSetting : public VehicleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SoundsSetting, PlaysOnlyWhileSoundsIsZero) {
+    const bool on = GetParam() == 0;
+    PlayerPrefs::SetInt(VehicleKeys::Sounds, GetParam());
+    Ground();
+    VehicleController* v = Tractor();
+    v->maxSpeed = 60;
+    v->engineTorque = 2000;
+    auto out = std::make_shared<FakeSound>();
+    auto* sounds = v->gameObject()->AddComponent<VehicleSounds>();
+    sounds->output = out;
+    Seconds(0.5f);
+    float idle = sounds->enginePitch;
+    Input::SetAxis("Vertical", 1);
+    Input::SetKey(KeyCode::H, false);
+    Input::SetButton("Horn", true);
+    Seconds(6);
+    EXPECT_EQ(sounds->soundsOn, on);
+    if (on) {
+        EXPECT_GT(out->engineUpdates, 100);
+        EXPECT_GT(v->gearChanges, 0);
+        EXPECT_EQ(out->gearChanges, v->gearChanges);
+        EXPECT_GT(sounds->enginePitch, idle);
+        EXPECT_TRUE(out->horn);
+    } else {
+        EXPECT_EQ(out->engineUpdates + out->gearChanges + out->stops, 0);
+        EXPECT_FALSE(out->horn);
+        EXPECT_EQ(sounds->enginePitch, 0.f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAndOff, SoundsSetting, ::testing::Values(0, 1));
+
+class DriverFigureTest : public VehicleTest {
+protected:
+    DriverFigure* figure = nullptr;
+    GameObject* seat = nullptr;
+    GameObject* card = nullptr;
+    GameObject* panel = nullptr;
+    std::vector<GameObject*> models;
+    int nameChecks = 0;
+
+    void Build() {
+        world.BeginBuild();
+        GameObject* vehicle = world.CreateGameObject("tractor");
+        seat = world.CreateGameObject("seat");
+        seat->transform()->SetParent(vehicle->transform(), false);
+        figure = vehicle->AddComponent<DriverFigure>();
+        for (int i = 0; i < 3; ++i) {
+            GameObject* m = world.CreateGameObject("driver" + std::to_string(i));
+            m->transform()->SetParent(seat->transform(), false);
+            models.push_back(m);
+            figure->driverModels.push_back(m);
+        }
+        card = world.CreateGameObject("ProfileStats");
+        panel = world.CreateGameObject("ProfileSelectionPanel");
+        card->SetActive(false);
+        panel->SetActive(false);
+        figure->profileStats = card;
+        figure->profileSelectionPanel = panel;
+        figure->checkName = [this] { ++nameChecks; };
+        world.EndBuild();
+        world.Step(kStep);
+    }
+    std::string Shown() const {
+        std::string s;
+        for (auto* m : models)
+            if (m->activeSelf()) s += m->name;
+        return s;
+    }
+};
+
+TEST_F(DriverFigureTest, NoAvatarOpensTheProfileCard) {
+    Build();
+    EXPECT_TRUE(card->activeSelf());
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(nameChecks, 1);
+    EXPECT_EQ(figure->shownModel, -1);
+}
+
+TEST_F(DriverFigureTest, ShowsTheChosenAvatarAndAnimatesItWhileSeated) {
+    PlayerPrefs::SetInt(VehicleKeys::AvatarID, 2);
+    Build();
+    EXPECT_EQ(Shown(), "driver1");
+    EXPECT_FALSE(card->activeSelf());
+    EXPECT_EQ(nameChecks, 0);
+    float t0 = figure->animationTime;
+    world.StepFrames(10, kStep);
+    EXPECT_TRUE(figure->animating());
+    EXPECT_NEAR(figure->animationTime - t0, 10 * kStep, 1e-4f);
+    seat->SetActive(false); // the game unseats the driver of the vehicle not driven
+    world.StepFrames(10, kStep);
+    EXPECT_FALSE(figure->animating());
+    EXPECT_NEAR(figure->animationTime - t0, 10 * kStep, 1e-4f);
+
+    // After a new profile: all hidden, then model "AvatarID" - 1; unknown ids show none.
+    PlayerPrefs::SetInt(VehicleKeys::AvatarID, 3);
+    figure->ShowDriver();
+    EXPECT_EQ(Shown(), "driver2");
+    PlayerPrefs::SetInt(VehicleKeys::AvatarID, 7);
+    figure->ShowDriver();
+    EXPECT_EQ(Shown(), "");
+}
+
+} // namespace
+} // namespace vehicle_test
