@@ -102,8 +102,8 @@ float Lit(float ndl) {
     float bias = mix(0.0025, 0.0006, ndl);
     float z = p.z - bias;
     vec2 t = uShadowTexel * 0.75;
-    // Two filtered taps: soft edges at half the cost of four.
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z));
+    // Two filtered taps: soft edges at half the cost of four. No mipmaps, so no derivatives.
+    float s = textureLod(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z), 0.0);
     // Fade out towards the edge of the map instead of ending in a line.
     return mix(s * 0.5, 1.0, clamp((reach - 0.8) * 5.0, 0.0, 1.0));
 }
