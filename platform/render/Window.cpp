@@ -19,6 +19,10 @@
 #include "platform/ui/UiDrawer.h"
 
 namespace engine {
+namespace {
+// ImGui and the GL state are process-wide: one window at a time.
+bool g_windowOpen = false;
+} // namespace
 
 struct Window::Impl {
     World* world = nullptr;
@@ -29,6 +33,7 @@ struct Window::Impl {
     RenderSystem* system = nullptr;
     bool imgui = false;
     bool gamepads = false;
+    bool owner = false; // this is the open window (not one that failed half way)
     bool focused = true;
     bool fullscreen = false;
     SdlInput input;
@@ -82,6 +87,10 @@ struct Window::Impl {
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {
+    if (g_windowOpen) {
+        error = "cannot open a window: one is already open";
+        return nullptr;
+    }
     // SDL would otherwise catch Ctrl-C for itself and the app could not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
@@ -184,6 +193,8 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     world.GetOrAddSystem<InputSystem>();
     s.system = &RenderSystem::Attach(world);
     s.system->SetBackend(std::move(backend));
+    g_windowOpen = true;
+    s.owner = true;
     Impl* impl = &s;
     s.system->interfacePass = [impl] { impl->InterfaceFrame(); };
     s.system->onDestroy = [impl] { impl->Detach(); };
@@ -217,6 +228,7 @@ Window::~Window() {
     s.input.Close();
     if (s.gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (s.owner) g_windowOpen = false;
 }
 
 bool Window::PumpEvents() {
