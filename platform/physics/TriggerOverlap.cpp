@@ -1,5 +1,7 @@
 #include "platform/physics/detail/TriggerOverlap.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+
 #include <cmath>
 #include <new>
 
@@ -66,6 +68,8 @@ public:
         for (int i = 0; i < touching_.size(); ++i) touching_[i].seen = false;
         ForParts(w0, [&](const Part& a) {
             ForParts(w1, [&](const Part& b) {
+                // Parts on layers that do not collide are left alone, as in Bullet's compounds.
+                if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(a.shape, b.shape)) return;
                 if (!Overlap(a, b)) return;
                 Touch& t = Find(w0->getCollisionObject(), w1->getCollisionObject(), a.index, b.index);
                 t.seen = true;
