@@ -1,6 +1,11 @@
 #include "scenes/PlaceholderScene.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFactory.h"
+#include "platform/render/Models.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Ui.h"
 
 namespace scenes {
@@ -14,9 +19,29 @@ public:
 } // namespace
 
 void BuildPlaceholderScene(engine::World& world) {
-    world.CreateGameObject("Ground");
-    auto* marker = world.CreateGameObject("Marker");
-    marker->transform()->localPosition = {0, 1, 0};
+    using engine::Models;
+    engine::RenderSettings::fog = true;
+    engine::RenderSettings::fogMode = engine::FogMode::Linear;
+    engine::RenderSettings::fogStartDistance = 40.f;
+    engine::RenderSettings::fogEndDistance = 160.f;
+
+    auto* camera = world.CreateGameObject("Main Camera");
+    camera->tag = "MainCamera";
+    camera->AddComponent<engine::Camera>();
+    camera->transform()->SetPosition({7, 4.5f, -9});
+    camera->transform()->LookAt({0, 1, 0});
+
+    auto* sun = world.CreateGameObject("Sun");
+    sun->AddComponent<engine::Light>();
+    sun->transform()->SetRotation(engine::Quaternion::Euler(50, -30, 0));
+
+    Models::Spawn(world, "Ground", engine::MeshFactory::Plane(200, 200, 20, 20, {0.36f, 0.62f, 0.25f, 1}));
+    for (int i = 0; i < 6; ++i) {
+        auto* tree = Models::Spawn(world, "Tree", Models::Tree(i % 2 ? engine::TreeKind::Round : engine::TreeKind::Pine));
+        tree->transform()->SetPosition({-14.f + 5.5f * static_cast<float>(i), 0, 14.f + 3.f * static_cast<float>(i % 3)});
+    }
+
+    auto* marker = Models::Tractor(world, engine::TractorStyle(0), "Marker");
     auto* spin = marker->AddComponent<Turntable>();
 
     auto* canvas = engine::CreateCanvas(world, "Canvas");

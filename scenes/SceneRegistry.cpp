@@ -1,11 +1,13 @@
 #include "scenes/SceneRegistry.h"
 
+#include "scenes/FarmScene.h"
 #include "scenes/PlaceholderScene.h"
 
 namespace scenes {
 
 void RegisterAllScenes(engine::World& world) {
-    world.RegisterScene(0, "Placeholder", BuildPlaceholderScene);
+    farm::RegisterFarmScenes(world); // 0 the menu, 1 the farm
+    world.RegisterScene(99, "Placeholder", BuildPlaceholderScene);
 }
 
 } // namespace scenes

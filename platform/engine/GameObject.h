@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -92,6 +93,7 @@ private:
     bool activeInHierarchy_ = false;
     bool persistent_ = false; // survives scene loads
     bool destroying_ = false;
+    std::uint32_t deactivations_ = 0; // times it left the hierarchy; routines begun before then end
     std::vector<std::unique_ptr<Component>> components_;
 };
 

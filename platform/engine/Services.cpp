@@ -1,5 +1,6 @@
 #include "platform/engine/Services.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -91,7 +92,9 @@ int RandomSource::Range(int minInclusive, int maxExclusive) {
 }
 
 float RandomSource::Range(float minInclusive, float maxInclusive) {
-    if (maxInclusive <= minInclusive) return minInclusive;
+    // The distribution needs a finite, non-empty range; anything else gives a finite bound.
+    if (!std::isfinite(minInclusive)) return std::isfinite(maxInclusive) ? maxInclusive : 0.f;
+    if (!std::isfinite(maxInclusive) || maxInclusive <= minInclusive) return minInclusive;
     std::uniform_real_distribution<float> dist(minInclusive, maxInclusive);
     return dist(gen_);
 }

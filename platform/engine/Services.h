@@ -73,7 +73,7 @@ public:
     void Seed(std::uint64_t seed) { gen_.seed(seed); }
     // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive);
-    // A float in [minInclusive, maxInclusive].
+    // A float in [minInclusive, maxInclusive]; when the range is empty or not finite, a finite bound or 0.
     float Range(float minInclusive, float maxInclusive);
     float value() { return Range(0.f, 1.f); }
 

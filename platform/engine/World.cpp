@@ -178,7 +178,7 @@ void World::DeactivateTree(GameObject* root) {
     root->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
     for (GameObject* go : wasActive) {
         if (go->activeInHierarchy_) continue;
-        StopCoroutinesOf(go);
+        ++go->deactivations_; // its routines end; they are swept lazily
         for (size_t i = 0; i < go->components_.size(); ++i) DisableNow(go->components_[i].get());
     }
 }
@@ -247,15 +247,13 @@ void World::DestroyNow(GameObject* root) {
         root->activeSelf_ = false; // so the deactivation pass reaches the whole tree
         DeactivateTree(root);
     }
-    for (GameObject* go : tree) {
-        go->destroying_ = true;
-        StopCoroutinesOf(go);
-    }
+    // Routines and delayed calls of destroying components are dropped lazily, so a big tree or a
+    // scene unload is not quadratic in the number of them.
+    for (GameObject* go : tree) go->destroying_ = true;
     for (GameObject* go : tree)
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
             c->destroying_ = true;
-            CancelInvoke(c, nullptr);
             if (c->awoken_ && !dynamic_cast<Transform*>(c)) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     if (Transform* parent = root->transform()->parent()) {
@@ -283,14 +281,11 @@ void World::DestroyComponentNow(Component* c) {
     if (c->destroying_) return;
     DisableNow(c);
     c->destroying_ = true;
-    StopCoroutines(c);
-    CancelInvoke(c, nullptr);
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) *it = nullptr;
     auto& list = c->go_->components_;
     for (auto i = list.begin(); i != list.end(); ++i)
         if (i->get() == c) {
+            graveyard_.push_back(std::move(*i)); // kept until compaction drops it from the frame lists
             list.erase(i);
             break;
         }
@@ -317,15 +312,18 @@ void World::ProcessDestroys(bool) {
 void World::EraseDead() {
     if (!dirty_) return;
     dirty_ = false;
-    // Components first: their objects are deleted below.
+    // Routines end before their owners are deleted.
+    for (auto& s : routines_)
+        if (s->handle && Ended(*s)) EndSlot(*s);
     components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](Component* c) { return !c || c->destroying_; }),
+                                     [](Component* c) { return c->destroying_; }),
                       components_.end());
     std::vector<std::unique_ptr<GameObject>> dead;
     for (auto& o : objects_)
         if (o->destroying_) dead.push_back(std::move(o));
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     dead.clear(); // ownership is flat; the hierarchy is links only
+    graveyard_.clear();
 }
 
 // ---------------------------------------------------------------- templates
@@ -484,6 +482,7 @@ void World::CancelInvoke(const Component* owner, const MethodKey* key) {
 }
 
 bool World::IsInvoking(const Component* owner, const MethodKey* key) const {
+    if (!owner || owner->destroying_) return false;
     for (auto& e : invokes_)
         if (!e.cancelled && e.owner.get() == owner && (!key || e.key == *key)) return true;
     return false;
@@ -500,13 +499,13 @@ void World::RunInvokes() {
     std::vector<Due> due;
     for (size_t i = 0; i < invokes_.size(); ++i) {
         const InvokeEntry& e = invokes_[i];
-        if (!e.cancelled && e.owner && e.due <= time.time + kDueSlack) due.push_back({e.due, e.order, i});
+        if (!e.cancelled && e.owner && !e.owner->destroying_ && e.due <= time.time + kDueSlack)
+            due.push_back({e.due, e.order, i});
     }
-    if (due.empty()) return;
     std::sort(due.begin(), due.end());
     for (const Due& d : due) {
         InvokeEntry& e = invokes_[d.index];
-        if (e.cancelled || !e.owner) continue;
+        if (e.cancelled || !e.owner || e.owner->destroying_) continue;
         auto fn = e.fn;
         Component* owner = e.owner.get();
         if (e.rate > 0.f) {
@@ -517,7 +516,7 @@ void World::RunInvokes() {
         Guarded(owner, "delayed call", fn);
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [](const InvokeEntry& e) { return e.cancelled || !e.owner; }),
+                                  [](const InvokeEntry& e) { return e.cancelled || !e.owner || e.owner->destroying_; }),
                    invokes_.end());
 }
 
@@ -534,6 +533,7 @@ Coroutine World::StartCoroutine(Component* owner, Routine routine) {
     auto slot = std::make_unique<RoutineSlot>();
     slot->id = nextRoutineId_++;
     slot->owner = owner;
+    slot->epoch = owner->go_->deactivations_;
     slot->handle = h;
     RoutineSlot* raw = slot.get();
     routines_.push_back(std::move(slot));
@@ -551,34 +551,39 @@ void World::ResumeSlot(RoutineSlot& slot) {
     slot.handle.promise().wait = {};
     slot.handle.resume();
     slot.running = false;
-    if (slot.handle.done() || slot.stopped) {
+    if (slot.handle.done() || slot.stopped || Ended(slot)) EndSlot(slot);
+}
+
+bool World::Ended(const RoutineSlot& slot) const {
+    const Component* o = slot.owner.get();
+    return !o || o->destroying_ || o->go_->deactivations_ != slot.epoch;
+}
+
+// A running routine is only marked; it is freed once it next suspends.
+void World::EndSlot(RoutineSlot& slot) {
+    slot.stopped = true;
+    if (slot.handle && !slot.running) {
         slot.handle.destroy();
         slot.handle = {};
-        slot.stopped = true;
     }
 }
 
 void World::StopCoroutine(Coroutine c) {
+    if (!c) return;
     for (auto& s : routines_)
-        if (s->id == c.id && s->handle) {
-            s->stopped = true;
-            if (!s->running) {
-                s->handle.destroy();
-                s->handle = {};
-            }
-        }
+        if (s->id == c.id && s->handle) EndSlot(*s);
 }
 
 void World::StopCoroutines(const Component* owner) {
     for (auto& s : routines_)
-        if (s->handle && s->owner.get() == owner) StopCoroutine({s->id});
+        if (s->handle && s->owner.get() == owner) EndSlot(*s);
 }
 
 void World::StopCoroutinesOf(const GameObject* go) {
     for (auto& s : routines_)
         if (s->handle) {
             Component* owner = s->owner.get();
-            if (!owner || owner->go_ == go) StopCoroutine({s->id});
+            if (!owner || owner->go_ == go) EndSlot(*s);
         }
 }
 
@@ -589,8 +594,8 @@ void World::ResumeRoutines(RoutineWait::Kind phase) {
     for (size_t i = 0; i < count; ++i) {
         RoutineSlot* slot = routines_[i].get();
         if (!slot->handle || slot->stopped || slot->running) continue;
-        if (!slot->owner) {
-            StopCoroutine({slot->id});
+        if (Ended(*slot)) {
+            EndSlot(*slot);
             continue;
         }
         const RoutineWait& w = slot->handle.promise().wait;

@@ -197,6 +197,7 @@ private:
     struct RoutineSlot {
         std::uint64_t id;
         Ref<Component> owner;
+        std::uint32_t epoch = 0; // the owner's object's deactivation count when it began
         Routine::Handle handle;
         bool stopped = false;
         bool running = false;
@@ -216,6 +217,8 @@ private:
     void RunInvokes();
     void ResumeRoutines(RoutineWait::Kind phase);
     void ResumeSlot(RoutineSlot& slot);
+    bool Ended(const RoutineSlot& slot) const; // owner gone or its object deactivated since
+    void EndSlot(RoutineSlot& slot);
     void ProcessDestroys(bool endOfFrame);
     void DestroyNow(GameObject* go);
     void DestroyAll(bool keepPersistent); // every root, and what their OnDestroy makes
@@ -225,7 +228,8 @@ private:
     void OnComponentAttached(Component* c);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_; // creation order; null where destroyed until compaction
+    std::vector<Component*> components_; // creation order; destroyed ones leave at compaction
+    std::vector<std::unique_ptr<Component>> graveyard_; // destroyed components, deleted at compaction
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> pendingAwake_;
     int buildDepth_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard, mouse, touch and named axes as game code reads them. The platform (SDL window, the
 // automation runner, on-screen controls) feeds changes in; they take effect at the next frame start,
-// so "down this frame" and "up this frame" are exact.
+// so "down this frame" and "up this frame" are exact. A press released before that frame start still
+// counts as down for one frame. Keys outside KeyCode's range are ignored.
 #include <string>
 #include <vector>
 

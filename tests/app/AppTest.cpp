@@ -163,7 +163,7 @@ TEST_F(AppTest, ScriptCommandsReportAsTheyComplete) {
         "screenshot shot.png\n"
         "quit\n"
         "print NeverReached\n");
-    Result r = Game(Headless() + "--now '2026-12-23 10:00:00' --script " + script.string());
+    Result r = Game(Headless() + "--scene Placeholder --now '2026-12-23 10:00:00' --script " + script.string());
     ASSERT_EQ(r.status, 0) << r.err;
     std::stringstream lines(r.out);
     std::string l;
@@ -204,7 +204,7 @@ TEST_F(AppTest, InterfaceCommandsPressTapAndPrintWidgets) {
         "tap 640 720\n"
         "tap 640 128\n"
         "press NoSuchButton\n");
-    Result r = Game(Headless() + "--script " + script.string());
+    Result r = Game(Headless() + "--scene Placeholder --script " + script.string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("text=\"Tractor Farm\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("SpinButton active=1"), std::string::npos) << r.out;

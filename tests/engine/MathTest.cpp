@@ -223,5 +223,19 @@ TEST(MathTest, VectorEqualityIsSquaredDistanceBelowTenToTheMinusTen) {
     EXPECT_VEC_NEAR(Vector3(0, 0, 1e-6f).normalized(), Vector3::zero());
 }
 
+TEST(MathTest, ColorsReadFromHexText) {
+    Color c;
+    ASSERT_TRUE(Color::FromHex("#FF8000", c));
+    EXPECT_EQ(c, Color(1, 128 / 255.f, 0, 1));
+    ASSERT_TRUE(Color::FromHex("#00ff0080", c));
+    EXPECT_EQ(c, Color(0, 1, 0, 128 / 255.f));
+    for (const char* bad : {"", "#", "FF8000", "#FF800", "#FF80000", "#GG8000", "#FF8000FF00", "#ff 800"}) {
+        Color kept = Color::red();
+        EXPECT_FALSE(Color::FromHex(bad, kept)) << bad;
+        EXPECT_EQ(kept, Color::red()) << bad;
+    }
+    EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 2), Color::white());
+}
+
 } // namespace
 } // namespace enginetest

@@ -1,5 +1,8 @@
 // Services: calendar time text, the frame-driven wall clock, seeded random numbers.
+#include <cmath>
+#include <limits>
 #include <set>
+#include <utility>
 
 #include "tests/engine/EngineTestSupport.h"
 
@@ -103,6 +106,11 @@ TEST(RandomSourceTest, SeededSourcesRepeatAndRangesHoldTheirBounds) {
     EXPECT_EQ(a.Range(5, 5), 5);
     EXPECT_EQ(a.Range(5, 3), 5);
     EXPECT_EQ(a.Range(2.f, 2.f), 2.f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (auto [lo, hi] : {std::pair{0.f, nan}, {nan, 1.f}, {-inf, inf}, {0.f, inf}, {3.f, 1.f}}) {
+        float v = a.Range(lo, hi);
+        EXPECT_TRUE(std::isfinite(v)) << lo << ".." << hi;
+    }
 }
 
 } // namespace

@@ -1,0 +1,532 @@
+#include "farm/gameplay/GameManager.h"
+
+#include "farm/gameplay/Keys.h"
+#include "farm/gameplay/ShopKeys.h"
+#include "platform/anim/Animator.h"
+#include "platform/ads/standin/Audio.h"
+#include "platform/ads/standin/Physics.h"
+
+namespace farm {
+
+using engine::GameObject;
+
+namespace {
+
+bool SoundsOn() { return keys::Sounds.Get() == 0; }
+
+void Show(GameObject* obj, bool shown) {
+    if (obj) obj->SetActive(shown);
+}
+
+bool Shown(GameObject* obj) { return obj && obj->activeSelf(); }
+
+GameObject* ParentOf(engine::Component* c) {
+    if (!c || !c->transform()->parent()) return nullptr;
+    return c->transform()->parent()->gameObject();
+}
+
+GameObject* ChildOf(GameObject* obj, int index) {
+    if (!obj || index >= obj->transform()->childCount()) return nullptr;
+    return obj->transform()->GetChild(index)->gameObject();
+}
+
+JobMachine* MachineJobOn(GameObject* machine) { return machine ? machine->GetComponent<JobMachine>() : nullptr; }
+
+// Minutes and seconds without leading zeros: 125 s reads "2:5".
+std::string ClockText(int seconds) { return std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60); }
+
+} // namespace
+
+void GameManager::ResetStatics() {
+    TimeLeft = 0;
+    CanStartJob = false;
+    StartJob = false;
+    Job = JobToDo::plowing;
+    selectedVehicleID = 0;
+    FreezeGamePlay = false;
+}
+
+// ------------------------------------------------------------------ farm start
+
+void GameManager::Awake() {
+    if (keys::Sounds.Get() != 1) Show(Sounds, true);
+    const int graphics = keys::Graphics.Get();
+    gameObject()->world().services.qualityLevel = (graphics == 1 || graphics == 2) ? graphics : 0;
+    engine::Application::SetTargetFrameRate(60);
+    if (keys::MachineBought(JobName(JobToDo::harvesting)).Get() == 1) Show(SwitchingButton, true);
+    // A job that ran when the game was left is not resumed.
+    keys::TimerStarts.Set(0);
+    Invoke(&GameManager::SyncPlayerLastPos, 30.f);
+    AssignSyncPos();
+    CanStartJob = false;
+    StartJob = false;
+    if (keys::SomeProgressMaded.Get() == 0) Invoke(&GameManager::SomeProgressMade, 10.f);
+}
+
+void GameManager::AssignJob() {
+    if (auto job = JobFromName(keys::JobToDo.Get())) Job = *job;
+}
+
+void GameManager::SomeProgressMade() {
+    if (keys::SomeProgressMaded.Get() == 0) keys::SomeProgressMaded.Set(1);
+}
+
+// ------------------------------------------------------------------ job buttons
+
+GameObject* GameManager::MachineOf(JobToDo job) const {
+    switch (job) {
+    case JobToDo::plowing: return plow.get();
+    case JobToDo::seeding: return seeder.get();
+    case JobToDo::spraying: return sprayer.get();
+    case JobToDo::harvesting: return harvestor.get();
+    case JobToDo::selling: return trolly.get();
+    }
+    return nullptr;
+}
+
+GameObject* GameManager::JobButtonOf(JobToDo job) const {
+    switch (job) {
+    case JobToDo::plowing: return plowingButton.get();
+    case JobToDo::seeding: return seedingButton.get();
+    case JobToDo::spraying: return sprayingButton.get();
+    case JobToDo::harvesting: return harvestingButton.get();
+    case JobToDo::selling: return trolleyButton.get();
+    }
+    return nullptr;
+}
+
+void GameManager::SetButtonPicture(GameObject* button, const engine::SpritePtr& picture) const {
+    if (!button) return;
+    if (auto* image = button->GetComponent<engine::Image>()) image->sprite = picture;
+}
+
+void GameManager::SetMachineOn(GameObject* machine, bool on) {
+    if (!machine) return;
+    if (auto* animator = machine->GetComponent<engine::Animator>()) animator->SetBool("On", on);
+}
+
+void GameManager::EnableButton(JobToDo job) {
+    GameObject* button = JobButtonOf(job);
+    if (job != JobToDo::selling) SetButtonPicture(button, StartJob ? JobOnBtn : JobOffBtn);
+    Show(button, true);
+}
+
+void GameManager::DisableButton(JobToDo job) { Show(JobButtonOf(job), false); }
+
+void GameManager::ShowJobBoxes(bool shown) const {
+    Show(ParentOf(JobPerText.get()), shown);
+    Show(ParentOf(TimeLeftText.get()), shown);
+}
+
+void GameManager::StartingJobToggle() {
+    StartJob = !StartJob;
+    GameObject* machine = MachineOf(Job);
+    GameObject* button = JobButtonOf(Job);
+    if (StartJob) {
+        Invoke(&GameManager::LateFarming, 0.75f);
+        if (keys::TimerStarts.Get() == 0) {
+            ShowJobBoxes(true);
+            keys::TimerStarts.Set(1);
+            TimeLeft = keys::TimeforJob.Get();
+            TimerForJob();
+        }
+        switch (Job) {
+        case JobToDo::plowing: keys::SCForTask.Set(99); break;
+        case JobToDo::seeding: keys::SCForTask.Set(149); break;
+        case JobToDo::spraying: keys::SCForTask.Set(199); break;
+        case JobToDo::harvesting:
+        case JobToDo::selling: break;
+        }
+        SetMachineOn(machine, true);
+        SetButtonPicture(button, JobOnBtn);
+        if (Job == JobToDo::plowing || Job == JobToDo::seeding) Invoke(&GameManager::ActiveEffect, 1.f);
+        else if (Job == JobToDo::spraying || Job == JobToDo::harvesting) Invoke(&GameManager::ActiveEffect, 2.5f);
+    } else {
+        SetMachineOn(machine, false);
+        SetButtonPicture(button, JobOffBtn);
+        if (Job != JobToDo::selling)
+            if (JobMachine* job = MachineJobOn(machine)) Show(job->EffectsObject(), false);
+    }
+}
+
+void GameManager::ActiveEffect() {
+    if (Job == JobToDo::selling) return;
+    if (JobMachine* job = MachineJobOn(MachineOf(Job))) Show(job->EffectsObject(), true);
+}
+
+void GameManager::LateFarming() {
+    if (Job != JobToDo::plowing && Job != JobToDo::seeding) return;
+    JobMachine* job = MachineJobOn(MachineOf(Job));
+    if (!job) return;
+    GameObject* track = job->CurrentTrailObject();
+    if (!track) job->InstantiatingNewTrail(-0.35f);
+    else if (!track->activeSelf()) track->SetActive(true);
+}
+
+// ------------------------------------------------------------------ sounds, panels, pause
+
+void GameManager::PlaySoundOf(GameObject* panel) {
+    if (!panel || !SoundsOn()) return;
+    if (auto* sound = panel->GetComponent<engine::AudioSource>()) sound->Play();
+}
+
+void GameManager::StopPlayerSounds() const {
+    if (!Player) return;
+    for (auto* sound : Player->GetComponentsInChildren<engine::AudioSource>()) sound->Stop();
+}
+
+void GameManager::PlayPlayerSounds() const {
+    // Vehicle sounds, like every sound effect, only while sound effects are on.
+    if (!Player || !SoundsOn()) return;
+    for (auto* sound : Player->GetComponentsInChildren<engine::AudioSource>()) sound->Play();
+}
+
+void GameManager::MuteTractor() {
+    FreezeGamePlay = true;
+    StopPlayerSounds();
+}
+
+void GameManager::EnableVehicleSounds() {
+    FreezeGamePlay = false;
+    PlayPlayerSounds();
+    engine::Time::SetTimeScale(1.f);
+}
+
+void GameManager::ShowSeedRates(GameObject* SeedsPanel) {
+    PlaySoundOf(SeedsPanel);
+    FreezeGamePlay = true;
+    StopPlayerSounds();
+    StartCoroutine(DecreaseSpeed());
+}
+
+void GameManager::ClosePanel(GameObject* panel) {
+    FreezeGamePlay = false;
+    Show(panel, false);
+    EnableVehicleSounds();
+}
+
+void GameManager::PauseGame(GameObject* PausePanel) {
+    PlaySoundOf(PausePanel);
+    StopPlayerSounds();
+    keys::PauseAdCallDB.Set(1);
+    engine::Time::SetTimeScale(0.f);
+}
+
+void GameManager::NextJob() {
+    Show(TractorControls, true);
+    engine::AudioListener::volume() = 1.f;
+    engine::Time::SetTimeScale(1.f);
+}
+
+void GameManager::Home() {
+    engine::Time::SetTimeScale(1.f);
+    Show(LoadingImage, true);
+    if (loadingScene_) return;
+    loadingScene_ = true;
+    StartCoroutine(LoadAsync(0));
+}
+
+engine::Routine GameManager::LoadAsync(int sceneIndex) {
+    engine::AsyncOperation* load = gameObject()->world().LoadSceneAsync(sceneIndex);
+    if (!load) co_return;
+    while (!load->isDone) {
+        if (LoadingSlider) LoadingSlider->SetValue(engine::Mathf::Clamp01(load->progress / 0.9f));
+        co_await engine::NextFrame{};
+    }
+}
+
+void GameManager::DetachMachine() {
+    Invoke(&GameManager::SyncPlayerLastPos, 2.f);
+    Show(DetachButton, false);
+    engine::VehicleController* tractor = ChosenTractor();
+    if (!tractor) return;
+    JobMachine* machine = nullptr;
+    for (JobMachine* m : tractor->GetComponentsInChildren<JobMachine>(true))
+        if (m->gameObject() != tractor->gameObject()) {
+            machine = m;
+            break;
+        }
+    if (!machine) return; // nothing hangs behind the tractor
+    GameObject* tag = machine->TagObject();
+    Show(tag, true);
+    Show(ChildOf(tag, 0), true);
+    machine->DetachMachine();
+}
+
+engine::Routine GameManager::DecreaseSpeed() {
+    Ref<engine::Rigidbody> body = Player ? Player->GetComponent<engine::Rigidbody>() : nullptr;
+    if (!body) co_return;
+    for (;;) {
+        // Step 1: brake while a job panel is up or play is frozen.
+        engine::Vector3 v = body->velocity;
+        if (!(v.magnitude() > 0.1f && (Shown(GameWinPanel) || Shown(GameOverPanel) || FreezeGamePlay))) co_return;
+        body->velocity = v * 0.8f;
+        co_await engine::WaitForSeconds{0.1f};
+        if (!body) co_return;
+        // Step 2: once nearly still, stop it and hold it for a moment.
+        if (body->velocity.magnitude() < 0.1f) {
+            body->velocity = engine::Vector3::zero();
+            co_await engine::WaitForSeconds{2.f};
+            if (!body) co_return;
+            body->isKinematic = true;
+            co_await engine::WaitForSeconds{1.f};
+            if (!body) co_return;
+            body->isKinematic = false;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ job clock, win and failure
+
+void GameManager::TimerForJob() {
+    if (TimeLeft > 0 && keys::TimerStarts.Get() == 1) {
+        // Exactly one tick pending, even when a new job starts while the last one's tick waits.
+        CancelInvoke(&GameManager::TimerForJob);
+        Invoke(&GameManager::TimerForJob, 1.f);
+        if (!FreezeGamePlay) {
+            TimeLeft -= 1;
+            if (TimeLeftText) TimeLeftText->text = ClockText(TimeLeft);
+        }
+    } else if (keys::TimerStarts.Get() == 1) {
+        EndMachineJob(Job, false);
+        StartJob = false;
+        keys::TimerStarts.Set(0);
+        JobDonePer = 0;
+        if (JobPerText) JobPerText->text = "0%";
+        if (JobPercentSlider) JobPercentSlider->fillAmount = 0;
+        LayOutJobFieldAgain();
+        GameFailed();
+    }
+}
+
+void GameManager::EndMachineJob(JobToDo job, bool hideButton) {
+    if (job == JobToDo::selling) return;
+    GameObject* machine = MachineOf(job);
+    JobMachine* machineJob = MachineJobOn(machine);
+    if (machineJob) Show(machineJob->EffectsObject(), false);
+    SetButtonPicture(JobButtonOf(job), JobOffBtn);
+    if (hideButton) Show(JobButtonOf(job), false);
+    SetMachineOn(machine, false);
+    if (machineJob) {
+        machineJob->ClearJobProgress();
+        machineJob->DestroyCurrentTrail();
+    }
+}
+
+void GameManager::LayOutJobFieldAgain() {
+    const std::string jobField = keys::CurrentJobField.Get();
+    for (auto& field : AllFields) {
+        if (!field || field->FieldName() != jobField) continue;
+        if (Job == JobToDo::spraying) {
+            field->FieldStatus(false);
+        } else {
+            field->ResetCropCount();
+            field->FieldStatus(true);
+        }
+    }
+}
+
+void GameManager::ReleaseDrivingControls() const {
+    if (!TractorControls) return;
+    for (auto* controls : TractorControls->GetComponentsInChildren<engine::TouchControls>(true)) controls->ReleaseAll();
+}
+
+void GameManager::GameWin() {
+    if (Shown(GameOverPanel)) return;
+    ReleaseDrivingControls();
+    StartJob = false;
+    keys::LvlCompleteAdCallDB.Set(1);
+    MuteTractor();
+    keys::TimerStarts.Set(0);
+    SyncPlayerLastPos();
+    Show(GameWinPanel, true);
+    PlaySoundOf(GameWinPanel);
+    const std::string jobField = keys::CurrentJobField.Get();
+    for (auto& field : AllFields)
+        if (field && field->FieldName() == jobField) keys::TotalXP.Set(keys::TotalXP.Get() + 17);
+    if (JobPercentSlider) JobPercentSlider->fillAmount = 0;
+    if (JobPerText) JobPerText->text = "0%";
+    ShowJobBoxes(false);
+    StartCoroutine(DecreaseSpeed());
+}
+
+void GameManager::GameFailed() {
+    MuteTractor();
+    if (Shown(GameWinPanel)) return;
+    ReleaseDrivingControls();
+    keys::LvlFailedAdCallDB.Set(1);
+    SyncPlayerLastPos();
+    Show(GameOverPanel, true);
+    PlaySoundOf(GameOverPanel);
+    ShowJobBoxes(false);
+    StartCoroutine(DecreaseSpeed());
+}
+
+void GameManager::RestartTask() {
+    StartJob = false;
+    keys::TimerStarts.Set(0);
+    EndMachineJob(Job, true);
+    JobDonePer = 0;
+    if (JobPerText) JobPerText->text = "";
+    if (JobPercentSlider) JobPercentSlider->fillAmount = 0;
+    FreezeGamePlay = false;
+    LayOutJobFieldAgain();
+}
+
+// ------------------------------------------------------------------ vehicles, positions, rescue
+
+engine::VehicleController* GameManager::ChosenTractor() const {
+    const int id = keys::VehicleId.Get();
+    if (id < 0 || id >= HarvesterIndex || id >= static_cast<int>(Vehicles.size())) return nullptr;
+    return Vehicles[id].get();
+}
+
+engine::VehicleController* GameManager::Harvester() const {
+    return static_cast<int>(Vehicles.size()) > HarvesterIndex ? Vehicles[HarvesterIndex].get() : nullptr;
+}
+
+void GameManager::PointCameraAt(GameObject* vehicle) const {
+    if (!vehicle) return;
+    if (auto* camera = gameObject()->world().FindObjectOfType<engine::VehicleCamera>())
+        camera->target = vehicle->transform();
+}
+
+void GameManager::SyncPlayerLastPos() {
+    // One saving cycle at a time: a direct call saves now and restarts the cycle.
+    CancelInvoke(&GameManager::SyncPlayerLastPos);
+    Invoke(&GameManager::SyncPlayerLastPos, 30.f);
+    engine::VehicleController* tractor = ChosenTractor();
+    if (!tractor) return;
+    const engine::Vector3 p = tractor->transform()->position();
+    const engine::Vector3 r = tractor->transform()->eulerAngles();
+    keys::LastXPos.Set(p.x);
+    keys::LastYPos.Set(p.y);
+    keys::LastZPos.Set(p.z);
+    keys::LastXRot.Set(r.x);
+    keys::LastYRot.Set(r.y);
+    keys::LastZRot.Set(r.z);
+}
+
+void GameManager::AssignSyncPos() {
+    engine::VehicleController* tractor = ChosenTractor();
+    if (!tractor) {
+        engine::Debug::LogWarning("farm: no tractor " + std::to_string(keys::VehicleId.Get()) + " in the vehicle list");
+        return;
+    }
+    tractor->gameObject()->SetActive(true);
+    if (keys::LastPos.Get() != 1.f) {
+        keys::LastPos.Set(1.f);
+        SyncPlayerLastPos();
+    }
+    tractor->transform()->SetPositionAndRotation(
+        {keys::LastXPos.Get(), keys::LastYPos.Get(), keys::LastZPos.Get()},
+        engine::Quaternion::Euler(keys::LastXRot.Get(), keys::LastYRot.Get(), keys::LastZRot.Get()));
+    if (keys::MachineAttached.Get() == 1) AssignJob();
+
+    engine::VehicleController* harvester = Harvester();
+    auto setKinematic = [](engine::VehicleController* v, bool on) {
+        if (!v) return;
+        if (auto* body = v->GetComponent<engine::Rigidbody>()) body->isKinematic = on;
+    };
+    if (keys::SwitchToHarvi.Get() == 1 && harvester) {
+        selectedVehicleID = keys::VehicleId.Get();
+        Player = tractor->gameObject();
+        EnableVehicleSounds();
+        Show(SwitchTractorImage, true);
+        Show(SwitchHarviImage, false);
+        selectedVehicleID = HarvesterIndex;
+        Player = harvester->gameObject();
+        EnableVehicleSounds();
+        keys::JobToDo.Set(std::string(JobName(JobToDo::harvesting)));
+        AssignJob();
+        Show(DetachButton, false);
+        tractor->SetEnabled(false);
+        harvester->SetEnabled(true);
+        setKinematic(tractor, true);
+        PointCameraAt(harvester->gameObject());
+    } else {
+        selectedVehicleID = HarvesterIndex;
+        Player = harvester ? harvester->gameObject() : nullptr;
+        EnableVehicleSounds();
+        Show(SwitchTractorImage, false);
+        Show(SwitchHarviImage, true);
+        selectedVehicleID = keys::VehicleId.Get();
+        Player = tractor->gameObject();
+        EnableVehicleSounds();
+        tractor->SetEnabled(true);
+        if (harvester) harvester->SetEnabled(false);
+        PointCameraAt(tractor->gameObject());
+        setKinematic(harvester, true);
+    }
+}
+
+void GameManager::SwitchBetweenTractorAndHarvi() {
+    // The full switch (drivers, machines, driving direction) comes with vehicle switching.
+    SyncPlayerLastPos();
+    MuteTractor();
+    keys::SwitchToHarvi.Set(keys::SwitchToHarvi.Get() == 1 ? 0 : 1);
+    AssignSyncPos();
+}
+
+void GameManager::ShowRescuePanel(GameObject* Panel) {
+    FreezeGamePlay = true;
+    Show(Panel, true);
+    StartCoroutine(DecreaseSpeed());
+}
+
+void GameManager::RescueCurrent() {
+    keys::Rescue.Set(static_cast<int>(RescueCode::RescueCurrent));
+    keys::RewardAdCallDB.Set(1);
+}
+
+void GameManager::RescueAll() {
+    keys::Rescue.Set(static_cast<int>(RescueCode::RescueAll));
+    keys::RewardAdCallDB.Set(1);
+}
+
+void GameManager::DoubleReward() {
+    keys::Rescue.Set(static_cast<int>(RescueCode::DoubleReward));
+    keys::RewardAdCallDB.Set(1);
+}
+
+void GameManager::FreeCoins(GameObject* CoinBtn) {
+    FreeCoinsButton = CoinBtn;
+    keys::Rescue.Set(static_cast<int>(RescueCode::FarmFreeCoins));
+    keys::RewardAdCallDB.Set(1);
+}
+
+void GameManager::ResetThisVehicle() {
+    if (selectedVehicleID == HarvesterIndex) return; // the harvester goes home with saved positions
+    if (!Player) return;
+    auto* body = Player->GetComponent<engine::Rigidbody>();
+    if (body) body->velocity = engine::Vector3::zero();
+    Player->transform()->SetPositionAndRotation(RescuePosition, engine::Quaternion::Euler(RescueEulerAngles));
+    if (body) body->velocity = engine::Vector3::zero();
+    if (auto* controller = Player->GetComponent<engine::VehicleController>()) controller->maxSpeed = 15.f;
+    CanStartJob = false;
+}
+
+void GameManager::ResetMachines() {
+    // Machines go home with saved positions; until then only the driven vehicle is rescued.
+    ResetThisVehicle();
+    Show(DetachButton, false);
+}
+
+void GameManager::GiveFreeCoins() {
+    Show(FreeCoinsButton, false);
+    const IntKey cash = ShopKeys::TotalCash();
+    const IntKey lifetime = keys::Lifetime(ShopKeys::TotalCashKey);
+    cash.Set(cash.Get() + 250);
+    lifetime.Set(lifetime.Get() + 250);
+}
+
+bool GameManager::RewardedAdvertWatched(int rescueCode) {
+    switch (static_cast<RescueCode>(rescueCode)) {
+    case RescueCode::RescueCurrent: ResetThisVehicle(); return true;
+    case RescueCode::RescueAll: ResetMachines(); return true;
+    case RescueCode::FarmFreeCoins: GiveFreeCoins(); return true;
+    default: return false;
+    }
+}
+
+} // namespace farm

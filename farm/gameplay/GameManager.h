@@ -1,0 +1,142 @@
+#pragma once
+// The farm scene's one manager: vehicles, machines, fields and panels, the current job in a few
+// process-wide values, the saved game restored at farm start, the job buttons and the handlers of
+// pause, seed prices, panels, detaching and the way home.
+#include <string>
+#include <vector>
+
+#include "farm/gameplay/FarmNames.h"
+#include "farm/gameplay/JobField.h"
+#include "farm/gameplay/JobMachine.h"
+#include "platform/ads/AdvertListener.h"
+#include "platform/ui/Ui.h"
+#include "platform/ads/standin/Vehicle.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Texture2D.h"
+
+namespace farm {
+
+class GameManager final : public engine::Component, public ads::AdvertListener {
+public:
+    using JobToDo = farm::JobToDo;
+    using CropToGrow = farm::CropToGrow;
+    template <class T>
+    using Ref = engine::Ref<T>;
+    using GameObjectRef = Ref<engine::GameObject>;
+
+    GameObjectRef NoInternetPanel;
+    GameObjectRef TractorControls;
+    GameObjectRef SwitchingButton;
+    GameObjectRef SwitchTractorImage;
+    GameObjectRef SwitchHarviImage;
+    Ref<engine::Image> JobPercentSlider;
+    Ref<engine::Text> JobPerText;
+    Ref<engine::Text> TimeLeftText;
+    GameObjectRef DetachButton;
+    GameObjectRef plowingButton;
+    GameObjectRef seedingButton;
+    GameObjectRef sprayingButton;
+    GameObjectRef harvestingButton;
+    engine::SpritePtr JobOnBtn;
+    engine::SpritePtr JobOffBtn;
+    GameObjectRef trolleyButton;
+    GameObjectRef plow;
+    GameObjectRef seeder;
+    GameObjectRef sprayer;
+    GameObjectRef harvestor;
+    GameObjectRef trolly;
+    double JobDonePer = 0;
+    GameObjectRef GameWinPanel;
+    GameObjectRef GameOverPanel;
+    std::vector<Ref<engine::VehicleController>> Vehicles;
+    GameObjectRef FieldPopUpStatus;
+    std::vector<Ref<JobField>> AllFields;
+    GameObjectRef LoadingImage;
+    GameObjectRef ProfileStats;
+    GameObjectRef ProfileSelectionPanel;
+    Ref<engine::Slider> LoadingSlider;
+    GameObjectRef Player;
+    GameObjectRef Sounds;
+    GameObjectRef FreeCoinsButton;
+    // Where a stuck tractor is put back on the road.
+    engine::Vector3 RescuePosition{380, 1, 450};
+    engine::Vector3 RescueEulerAngles{0, 180, 0};
+
+    // Process-wide: shared by every farm component, kept across scene changes.
+    static inline int TimeLeft = 0;
+    static inline bool CanStartJob = false;
+    static inline bool StartJob = false;
+    static inline JobToDo Job = JobToDo::plowing;
+    static inline int selectedVehicleID = 0;
+    static inline bool FreezeGamePlay = false;
+    static void ResetStatics();
+
+    static constexpr int HarvesterIndex = 6;
+
+    // Farm start.
+    void Awake() override;
+
+    void AssignJob();
+    void SomeProgressMade();
+    void EnableButton(JobToDo job);
+    void DisableButton(JobToDo job);
+    void StartingJobToggle();
+    void ActiveEffect();
+    void LateFarming();
+    void MuteTractor();
+    void EnableVehicleSounds();
+    void ShowSeedRates(engine::GameObject* SeedsPanel);
+    void ClosePanel(engine::GameObject* panel);
+    void PauseGame(engine::GameObject* PausePanel);
+    void NextJob();
+    void Home();
+    engine::Routine LoadAsync(int sceneIndex);
+    void DetachMachine();
+    engine::Routine DecreaseSpeed();
+
+    // Job clock, win and failure.
+    void TimerForJob();
+    void GameWin();
+    void GameFailed();
+    void RestartTask();
+
+    // Vehicle switching, saved positions and rescue.
+    void AssignSyncPos();
+    void SyncPlayerLastPos();
+    void SwitchBetweenTractorAndHarvi();
+    void ShowRescuePanel(engine::GameObject* Panel);
+    void RescueCurrent();
+    void RescueAll();
+    void DoubleReward();
+    void FreeCoins(engine::GameObject* CoinBtn);
+    void ResetThisVehicle();
+    void ResetMachines();
+    void GiveFreeCoins();
+
+    // The advertising manager's side.
+    bool RewardedAdvertWatched(int rescueCode) override;
+    engine::GameObject* NoAdvertPopUp() const override { return NoInternetPanel.get(); }
+
+    // The machine object and job button of a job; null for a job without one.
+    engine::GameObject* MachineOf(JobToDo job) const;
+    engine::GameObject* JobButtonOf(JobToDo job) const;
+    // The chosen tractor ("VehicleId"), or null when the list has no such entry.
+    engine::VehicleController* ChosenTractor() const;
+    engine::VehicleController* Harvester() const;
+
+private:
+    bool loadingScene_ = false; // a second home press must not start a second load
+
+    void SetButtonPicture(engine::GameObject* button, const engine::SpritePtr& picture) const;
+    static void SetMachineOn(engine::GameObject* machine, bool on);
+    static void PlaySoundOf(engine::GameObject* panel);
+    void StopPlayerSounds() const;
+    void PlayPlayerSounds() const;
+    void ShowJobBoxes(bool shown) const;
+    void EndMachineJob(JobToDo job, bool hideButton);
+    void LayOutJobFieldAgain();
+    void ReleaseDrivingControls() const;
+    void PointCameraAt(engine::GameObject* vehicle) const;
+};
+
+} // namespace farm

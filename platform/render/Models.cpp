@@ -1,0 +1,433 @@
+#include "platform/render/Models.h"
+
+#include <cmath>
+
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/render/MeshFactory.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace engine {
+namespace {
+const Color kSteel{0.55f, 0.57f, 0.60f, 1};
+const Color kDark{0.14f, 0.14f, 0.15f, 1};
+const Color kLamp{1.0f, 0.95f, 0.70f, 1};
+const Color kWood{0.45f, 0.32f, 0.20f, 1};
+
+Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Quaternion RotX(float d) { return Quaternion::Euler(d, 0, 0); }
+Quaternion RotY(float d) { return Quaternion::Euler(0, d, 0); }
+Quaternion RotZ(float d) { return Quaternion::Euler(0, 0, d); }
+
+// A box placed with its own rotation.
+void BoxAt(MeshBuilder& b, Vector3 c, Vector3 size, Color col, Quaternion q) {
+    b.Push(c, q);
+    b.Box({}, size, col);
+    b.Pop();
+}
+// A cylinder lying along x.
+void CylX(MeshBuilder& b, Vector3 c, float r, float len, int segs, Color col, bool smooth = true) {
+    b.Push(c, RotZ(90));
+    b.Cylinder({}, r, len, segs, col, smooth);
+    b.Pop();
+}
+void CylZ(MeshBuilder& b, Vector3 c, float r, float len, int segs, Color col, bool smooth = true) {
+    b.Push(c, RotX(90));
+    b.Cylinder({}, r, len, segs, col, smooth);
+    b.Pop();
+}
+// A leaf: a thin triangle from `base` out along `dir` (drawn double-sided by crop materials).
+void Leaf(MeshBuilder& b, Vector3 base, Vector3 dir, float len, float width, Color col) {
+    Vector3 d = dir.normalized();
+    Vector3 side = Vector3::Cross(Vector3::up(), d).normalized();
+    if (side.sqrMagnitude() == 0.f) side = Vector3::right();
+    Vector3 mid = base + d * (len * 0.45f) + Vector3{0, len * 0.15f, 0};
+    Vector3 tip = base + d * len - Vector3{0, len * 0.1f, 0};
+    Vector3 up = Vector3::Cross(d, side).normalized();
+    if (up.y < 0) up = -up;
+    b.Triangle(base - side * (width * 0.3f), mid + side * (width * 0.5f), tip, col, up);
+    b.Triangle(base - side * (width * 0.3f), tip, mid - side * (width * 0.5f), col, up);
+}
+
+struct WheelSpot {
+    std::string name;
+    Vector3 position;
+    float radius, width;
+};
+
+GameObject* Assemble(World& world, const std::string& name, MeshPtr body, const std::vector<WheelSpot>& wheels,
+                     const VehicleStyle& s, Vector3 hitch) {
+    GameObject* root = world.CreateGameObject(name);
+    Models::Spawn(world, "Body", std::move(body), nullptr, root->transform());
+    for (const auto& w : wheels) {
+        GameObject* wheel = Models::Spawn(world, w.name, Models::Wheel(w.radius, w.width, s.tyre, s.rim), nullptr, root->transform());
+        wheel->transform()->localPosition = w.position;
+    }
+    GameObject* h = world.CreateGameObject("Hitch");
+    h->transform()->SetParent(root->transform(), false);
+    h->transform()->localPosition = hitch;
+    return root;
+}
+} // namespace
+
+VehicleStyle TractorStyle(int index) {
+    static const Color bodies[6] = {
+        {0.82f, 0.13f, 0.10f, 1}, // red
+        {0.16f, 0.52f, 0.20f, 1}, // green
+        {0.15f, 0.36f, 0.75f, 1}, // blue
+        {0.95f, 0.55f, 0.10f, 1}, // orange
+        {0.92f, 0.80f, 0.15f, 1}, // yellow
+        {0.45f, 0.20f, 0.55f, 1}, // purple
+    };
+    static const Color rims[6] = {
+        {0.95f, 0.95f, 0.92f, 1}, {0.95f, 0.80f, 0.15f, 1}, {0.92f, 0.92f, 0.92f, 1},
+        {0.20f, 0.20f, 0.22f, 1}, {0.16f, 0.45f, 0.20f, 1}, {0.85f, 0.85f, 0.85f, 1},
+    };
+    int i = ((index % 6) + 6) % 6;
+    VehicleStyle s;
+    s.body = bodies[i];
+    s.rim = rims[i];
+    s.trim = i == 4 ? Color{0.18f, 0.18f, 0.20f, 1} : Color{0.95f, 0.95f, 0.92f, 1};
+    return s;
+}
+
+VehicleStyle HarvesterStyle() {
+    VehicleStyle s;
+    s.body = {0.28f, 0.60f, 0.22f, 1};
+    s.trim = {0.96f, 0.86f, 0.20f, 1};
+    s.rim = {0.96f, 0.86f, 0.20f, 1};
+    return s;
+}
+
+MaterialPtr Models::SharedMaterial() {
+    static MaterialPtr m = [] {
+        auto mat = std::make_shared<Material>(Color::white());
+        mat->name = "Vertex colour";
+        return mat;
+    }();
+    return m;
+}
+
+MeshPtr Models::Wheel(float radius, float width, Color tyre, Color rim) {
+    MeshBuilder b;
+    CylX(b, {}, radius * 0.86f, width, 16, tyre, false);
+    // Lugs around the tread so a turning wheel reads as turning.
+    for (int i = 0; i < 12; ++i) {
+        float a = static_cast<float>(i) * 30.f;
+        b.Push({}, RotX(a));
+        b.Box({0, radius * 0.93f, 0}, {width * 0.96f, radius * 0.14f, radius * 0.16f}, Shade(tyre, 1.3f));
+        b.Pop();
+    }
+    CylX(b, {}, radius * 0.55f, width + 0.04f, 12, rim);
+    CylX(b, {}, radius * 0.18f, width + 0.10f, 8, Shade(rim, 0.6f));
+    return b.Build("Wheel");
+}
+
+MeshPtr Models::TractorBody(const VehicleStyle& s) {
+    MeshBuilder b;
+    b.Box({0, 0.75f, 0.3f}, {0.8f, 0.35f, 3.2f}, s.chassis);
+    b.Box({0, 1.25f, 1.25f}, {0.95f, 0.7f, 1.9f}, s.body);
+    b.Box({0, 1.61f, 1.25f}, {0.5f, 0.03f, 1.9f}, s.trim);
+    b.Box({0, 1.15f, 2.215f}, {0.8f, 0.5f, 0.04f}, kDark);
+    for (float x : {-0.3f, 0.3f}) b.Box({x, 1.45f, 2.23f}, {0.18f, 0.1f, 0.04f}, kLamp);
+    b.Box({0, 0.72f, 2.3f}, {0.9f, 0.3f, 0.3f}, s.chassis);
+    // Cabin.
+    b.Box({0, 1.05f, -0.75f}, {1.3f, 0.15f, 1.5f}, s.chassis);
+    b.Box({0, 1.35f, -0.75f}, {1.3f, 0.45f, 1.5f}, s.body);
+    for (float x : {-0.61f, 0.61f})
+        for (float z : {-1.46f, -0.04f}) b.Box({x, 2.1f, z}, {0.08f, 1.1f, 0.08f}, s.chassis);
+    b.Box({0, 2.1f, -0.03f}, {1.15f, 1.0f, 0.03f}, s.glass);
+    b.Box({0, 2.1f, -1.47f}, {1.15f, 1.0f, 0.03f}, s.glass);
+    for (float x : {-0.61f, 0.61f}) b.Box({x, 2.1f, -0.75f}, {0.03f, 1.0f, 1.35f}, s.glass);
+    b.Box({0, 2.7f, -0.75f}, {1.5f, 0.12f, 1.7f}, s.trim);
+    b.Box({0, 2.79f, -0.75f}, {0.5f, 0.06f, 0.5f}, Color{0.95f, 0.55f, 0.1f, 1}); // beacon base
+    // Fenders over the rear wheels.
+    for (float x : {-0.95f, 0.95f}) {
+        b.Box({x, 1.66f, -0.9f}, {0.6f, 0.08f, 0.9f}, s.body);
+        BoxAt(b, {x, 1.5f, -0.2f}, {0.6f, 0.08f, 0.5f}, s.body, RotX(-35));
+        BoxAt(b, {x, 1.5f, -1.6f}, {0.6f, 0.08f, 0.5f}, s.body, RotX(35));
+    }
+    b.Box({0, 0.5f, 1.35f}, {1.4f, 0.15f, 0.2f}, s.chassis);
+    b.Box({0, 0.8f, -0.9f}, {1.5f, 0.25f, 0.3f}, s.chassis);
+    b.Cylinder({0.32f, 1.95f, 1.9f}, 0.05f, 0.9f, 8, kDark);
+    b.Box({-0.72f, 0.7f, -0.1f}, {0.25f, 0.05f, 0.3f}, kSteel);
+    b.Box({0, 0.5f, -1.55f}, {0.15f, 0.1f, 0.6f}, s.chassis);
+    return b.Build("Tractor body");
+}
+
+MeshPtr Models::HarvesterBody(const VehicleStyle& s) {
+    MeshBuilder b;
+    b.Box({0, 0.95f, -0.7f}, {1.8f, 0.6f, 4.8f}, s.chassis);
+    b.Box({0, 1.95f, -0.7f}, {2.2f, 1.9f, 4.6f}, s.body);
+    b.Box({0, 1.45f, -0.7f}, {2.22f, 0.15f, 4.62f}, s.trim);
+    b.Box({0, 3.3f, -1.1f}, {2.3f, 0.8f, 2.6f}, Shade(s.body, 1.1f));
+    b.Box({0, 3.72f, -1.1f}, {2.34f, 0.06f, 2.64f}, s.trim);
+    b.Box({0, 2.2f, -3.02f}, {1.6f, 1.0f, 0.04f}, kDark);
+    // Cabin at the front.
+    b.Box({0, 3.05f, 1.0f}, {1.6f, 0.3f, 1.4f}, s.body);
+    b.Box({0, 3.7f, 1.0f}, {1.5f, 1.0f, 1.3f}, s.glass);
+    b.Box({0, 4.25f, 1.05f}, {1.8f, 0.12f, 1.6f}, s.trim);
+    for (float x : {-0.45f, 0.45f}) b.Box({x, 4.15f, 1.86f}, {0.2f, 0.1f, 0.05f}, kLamp);
+    // Feeder house and header with its reel.
+    BoxAt(b, {0, 1.3f, 2.2f}, {1.2f, 0.8f, 1.6f}, s.body, RotX(20));
+    b.Box({0, 0.6f, 3.3f}, {5.0f, 0.5f, 1.2f}, s.body);
+    b.Box({0, 0.35f, 3.95f}, {5.0f, 0.08f, 0.2f}, kSteel);
+    for (float x : {-2.5f, 2.5f}) b.Box({x, 0.7f, 3.5f}, {0.1f, 0.7f, 1.5f}, s.trim);
+    CylX(b, {0, 1.3f, 3.55f}, 0.06f, 4.9f, 8, kSteel);
+    for (int i = 0; i < 6; ++i) {
+        float a = static_cast<float>(i) * 60.f * Mathf::Deg2Rad;
+        b.Box({0, 1.3f + 0.45f * std::sin(a), 3.55f + 0.45f * std::cos(a)}, {4.8f, 0.06f, 0.06f}, s.rim);
+    }
+    for (float x : {-2.45f, 2.45f}) CylX(b, {x, 1.3f, 3.55f}, 0.45f, 0.04f, 10, s.trim);
+    // Unloading pipe folded along the left side.
+    CylZ(b, {-1.25f, 3.5f, -1.0f}, 0.14f, 3.8f, 10, s.body);
+    b.Box({-1.25f, 3.3f, 0.95f}, {0.25f, 0.4f, 0.25f}, s.body);
+    b.Box({-1.0f, 2.0f, 1.45f}, {0.05f, 2.0f, 0.3f}, kSteel);
+    return b.Build("Harvester body");
+}
+
+MeshPtr Models::Machine(MachineKind kind, const VehicleStyle& s) {
+    MeshBuilder b;
+    switch (kind) {
+    case MachineKind::Plough:
+        b.Box({0, 0.7f, 1.35f}, {0.9f, 0.3f, 0.2f}, s.chassis);
+        BoxAt(b, {0.1f, 0.75f, 0.1f}, {0.15f, 0.15f, 2.6f}, s.body, RotY(15));
+        for (int i = 0; i < 4; ++i) {
+            float z = 0.9f - static_cast<float>(i) * 0.6f, x = -0.2f + static_cast<float>(i) * 0.16f;
+            b.Box({x, 0.42f, z}, {0.08f, 0.6f, 0.08f}, s.body);
+            BoxAt(b, {x + 0.15f, 0.2f, z - 0.1f}, {0.45f, 0.3f, 0.05f}, kSteel, Quaternion::Euler(15, 35, 0));
+            b.Box({x, 0.06f, z + 0.12f}, {0.1f, 0.05f, 0.25f}, kDark);
+        }
+        CylX(b, {-0.55f, 0.3f, -0.9f}, 0.28f, 0.15f, 12, s.tyre);
+        CylX(b, {-0.55f, 0.3f, -0.9f}, 0.15f, 0.18f, 8, s.rim);
+        b.Box({-0.35f, 0.5f, -0.9f}, {0.35f, 0.08f, 0.08f}, s.body);
+        break;
+    case MachineKind::Seeder:
+        for (float z : {-0.45f, 0.45f}) b.Box({0, 0.6f, z}, {3.0f, 0.12f, 0.15f}, s.chassis);
+        b.Box({0, 1.1f, 0}, {2.8f, 0.8f, 1.0f}, s.body);
+        b.Box({0, 1.55f, 0}, {2.9f, 0.08f, 1.1f}, s.trim);
+        for (int i = 0; i < 8; ++i) {
+            float x = -1.23f + static_cast<float>(i) * 0.35f;
+            b.Box({x, 0.4f, -0.55f}, {0.04f, 0.45f, 0.04f}, kDark);
+            CylX(b, {x, 0.2f, -0.6f}, 0.18f, 0.04f, 10, kSteel);
+        }
+        b.Box({0, 0.55f, 1.2f}, {0.15f, 0.1f, 1.4f}, s.chassis);
+        break;
+    case MachineKind::Sprayer:
+        b.Box({0, 0.62f, -0.2f}, {1.0f, 0.15f, 2.4f}, s.chassis);
+        CylZ(b, {0, 1.25f, -0.2f}, 0.6f, 2.0f, 16, s.trim);
+        b.Cylinder({0, 1.9f, 0.2f}, 0.15f, 0.15f, 10, s.body);
+        for (int i = 0; i < 3; ++i) b.Box({0, 1.25f, -1.0f + static_cast<float>(i) * 0.8f}, {1.23f, 0.08f, 0.1f}, s.body);
+        b.Box({0, 1.0f, -1.5f}, {8.0f, 0.08f, 0.08f}, s.body);
+        for (float x : {-1.5f, 1.5f}) BoxAt(b, {x * 1.5f, 1.15f, -1.5f}, {3.0f, 0.05f, 0.05f}, s.chassis, RotZ(x > 0 ? -5.f : 5.f));
+        for (int i = 0; i < 16; ++i) b.Box({-3.75f + static_cast<float>(i) * 0.5f, 0.9f, -1.5f}, {0.05f, 0.12f, 0.05f}, kDark);
+        b.Box({0, 1.0f, -1.4f}, {0.3f, 0.5f, 0.2f}, s.chassis);
+        b.Box({0, 0.55f, 1.5f}, {0.15f, 0.1f, 1.2f}, s.chassis);
+        break;
+    case MachineKind::Trolley:
+        b.Box({0, 1.0f, -0.3f}, {2.1f, 0.15f, 3.6f}, s.chassis);
+        for (float x : {-1.01f, 1.01f}) b.Box({x, 1.45f, -0.3f}, {0.08f, 0.8f, 3.6f}, s.body);
+        for (float z : {1.46f, -2.06f}) b.Box({0, 1.45f, z}, {2.1f, 0.8f, 0.08f}, s.body);
+        for (float x : {-1.01f, 1.01f}) b.Box({x, 1.86f, -0.3f}, {0.1f, 0.06f, 3.62f}, s.trim);
+        b.Box({0, 0.75f, -0.6f}, {1.2f, 0.2f, 0.3f}, s.chassis);
+        BoxAt(b, {0, 0.75f, 2.2f}, {0.15f, 0.12f, 1.6f}, s.chassis, RotX(8));
+        for (float x : {-0.8f, 0.8f}) b.Box({x, 0.95f, -2.1f}, {0.25f, 0.1f, 0.04f}, Color{0.85f, 0.1f, 0.1f, 1});
+        break;
+    }
+    return b.Build("Machine");
+}
+
+MeshPtr Models::Barn(Color walls, Color roof) {
+    MeshBuilder b;
+    const Color white{0.95f, 0.94f, 0.90f, 1};
+    b.Box({0, 0.15f, 0}, {10.2f, 0.3f, 14.2f}, kSteel);
+    b.Box({0, 3.0f, 0}, {10.f, 6.f, 14.f}, walls);
+    b.Gable({0, 6.f, 0}, 10.f, 3.6f, 14.f, walls);
+    float slope = std::atan2(3.6f, 5.f) * Mathf::Rad2Deg, len = std::sqrt(25.f + 3.6f * 3.6f) + 0.5f;
+    b.Push({-2.45f, 7.95f, 0}, RotZ(slope));
+    b.Box({}, {len, 0.2f, 14.8f}, roof);
+    b.Pop();
+    b.Push({2.45f, 7.95f, 0}, RotZ(-slope));
+    b.Box({}, {len, 0.2f, 14.8f}, roof);
+    b.Pop();
+    // Front doors with white frames and cross braces.
+    b.Box({0, 2.2f, 7.02f}, {4.f, 4.4f, 0.05f}, Shade(walls, 0.75f));
+    for (float x : {-2.f, 0.f, 2.f}) b.Box({x, 2.2f, 7.06f}, {0.2f, 4.4f, 0.05f}, white);
+    b.Box({0, 4.4f, 7.06f}, {4.2f, 0.2f, 0.05f}, white);
+    for (float x : {-1.f, 1.f}) {
+        float a = std::atan2(4.2f, 1.9f) * Mathf::Rad2Deg;
+        BoxAt(b, {x, 2.2f, 7.08f}, {0.15f, 4.6f, 0.04f}, white, RotZ(a - 90.f));
+        BoxAt(b, {x, 2.2f, 7.08f}, {0.15f, 4.6f, 0.04f}, white, RotZ(90.f - a));
+    }
+    b.Box({0, 7.0f, 7.02f}, {1.6f, 1.4f, 0.05f}, white);
+    b.Box({0, 7.0f, 7.05f}, {1.2f, 1.0f, 0.05f}, Shade(walls, 0.6f));
+    for (float x : {-4.95f, 4.95f}) b.Box({x, 3.f, 7.03f}, {0.2f, 6.f, 0.08f}, white);
+    return b.Build("Barn");
+}
+
+MeshPtr Models::Shop(Color walls, Color awning) {
+    MeshBuilder b;
+    const Color white{0.97f, 0.97f, 0.95f, 1};
+    b.Box({0, 2.f, 0}, {8.f, 4.f, 6.f}, walls);
+    b.Box({0, 4.1f, 0}, {8.4f, 0.2f, 6.4f}, Color{0.3f, 0.3f, 0.32f, 1});
+    b.Box({0, 0.1f, 0.3f}, {8.4f, 0.2f, 6.8f}, kSteel);
+    for (int i = 0; i < 7; ++i)
+        BoxAt(b, {-3.f + static_cast<float>(i), 3.2f, 3.55f}, {1.f, 0.08f, 1.3f}, i % 2 ? white : awning, RotX(20));
+    b.Box({0, 4.8f, 2.9f}, {4.2f, 1.1f, 0.15f}, awning);
+    b.Box({0, 4.8f, 2.99f}, {3.8f, 0.75f, 0.05f}, white);
+    b.Box({0, 1.1f, 3.02f}, {1.2f, 2.2f, 0.05f}, kWood);
+    for (float x : {-2.4f, 2.4f}) {
+        b.Box({x, 1.7f, 3.02f}, {1.9f, 1.3f, 0.05f}, white);
+        b.Box({x, 1.7f, 3.05f}, {1.7f, 1.1f, 0.05f}, Color{0.55f, 0.72f, 0.82f, 1});
+    }
+    return b.Build("Shop");
+}
+
+MeshPtr Models::Shed(Color walls, Color roof) {
+    MeshBuilder b;
+    b.Box({0, 2.f, 0}, {8.f, 4.f, 10.f}, walls);
+    // Arched roof from slabs.
+    const int n = 8;
+    for (int i = 0; i < n; ++i) {
+        float a = (static_cast<float>(i) + 0.5f) / static_cast<float>(n) * Mathf::PI;
+        float x = -std::cos(a) * 4.1f, y = 4.f + std::sin(a) * 1.8f;
+        float tilt = std::atan2(std::cos(a) * 1.8f, std::sin(a) * 4.1f) * Mathf::Rad2Deg;
+        BoxAt(b, {x, y, 0}, {1.7f, 0.12f, 10.4f}, i % 2 ? roof : Shade(roof, 0.92f), RotZ(tilt));
+    }
+    b.Box({0, 4.9f, 4.99f}, {7.2f, 1.7f, 0.05f}, walls);
+    b.Box({0, 1.8f, 5.02f}, {4.f, 3.6f, 0.05f}, Shade(walls, 0.7f));
+    for (int i = 0; i < 9; ++i) b.Box({0, 0.2f + static_cast<float>(i) * 0.4f, 5.05f}, {4.f, 0.04f, 0.04f}, Shade(walls, 0.55f));
+    return b.Build("Shed");
+}
+
+MeshPtr Models::Fence(float length, Color wood) {
+    MeshBuilder b;
+    length = std::max(0.5f, length);
+    int posts = std::max(2, static_cast<int>(std::ceil(length / 2.f)) + 1);
+    for (int i = 0; i < posts; ++i) {
+        float z = length * static_cast<float>(i) / static_cast<float>(posts - 1);
+        b.Box({0, 0.55f, z}, {0.12f, 1.1f, 0.12f}, Shade(wood, 0.85f));
+    }
+    for (float y : {0.45f, 0.85f}) b.Box({0, y, length * 0.5f}, {0.05f, 0.1f, length}, wood);
+    return b.Build("Fence");
+}
+
+MeshPtr Models::Tree(TreeKind kind, float height, Color leaves) {
+    MeshBuilder b;
+    float h = std::max(0.5f, height);
+    b.Frustum({}, 0.04f * h, 0.025f * h, 0.45f * h, 6, kWood, false, false);
+    if (kind == TreeKind::Pine) {
+        for (int i = 0; i < 3; ++i) {
+            float k = static_cast<float>(i);
+            b.Cone({0, h * (0.22f + 0.22f * k), 0}, h * (0.32f - 0.07f * k), h * (0.45f - 0.05f * k), 7,
+                   Shade(leaves, 0.9f + 0.1f * k));
+        }
+    } else {
+        b.Sphere({0, h * 0.62f, 0}, h * 0.3f, 4, 7, leaves, false);
+        b.Sphere({h * 0.12f, h * 0.78f, h * 0.05f}, h * 0.2f, 3, 6, Shade(leaves, 1.12f), false);
+    }
+    return b.Build(kind == TreeKind::Pine ? "Pine" : "Tree");
+}
+
+MeshPtr Models::CropPlant(CropKind kind, float height) {
+    MeshBuilder b;
+    float h = std::max(0.05f, height);
+    const Color leaf{0.30f, 0.62f, 0.22f, 1};
+    auto ring = [&](int n, float y, float len, float w, Color c, float droop, float phase) {
+        for (int i = 0; i < n; ++i) {
+            float a = (phase + static_cast<float>(i) * 360.f / static_cast<float>(n)) * Mathf::Deg2Rad;
+            Leaf(b, {0, y, 0}, {std::cos(a), droop, std::sin(a)}, len, w, c);
+        }
+    };
+    switch (kind) {
+    case CropKind::Sprout:
+        ring(3, 0.f, 0.25f * h, 0.12f * h, Color{0.45f, 0.75f, 0.30f, 1}, 0.9f, 20);
+        break;
+    case CropKind::Corn:
+        b.Box({0, h * 0.5f, 0}, {0.05f * h, h, 0.05f * h}, Color{0.40f, 0.60f, 0.22f, 1});
+        ring(3, h * 0.3f, 0.45f * h, 0.1f * h, leaf, 0.4f, 0);
+        ring(3, h * 0.6f, 0.4f * h, 0.09f * h, leaf, 0.5f, 60);
+        b.Cone({0, h, 0}, 0.06f * h, 0.15f * h, 4, Color{0.85f, 0.75f, 0.35f, 1});
+        BoxAt(b, {0.05f * h, h * 0.55f, 0}, {0.07f * h, 0.22f * h, 0.07f * h}, Color{0.95f, 0.82f, 0.25f, 1}, RotZ(-20));
+        break;
+    case CropKind::Sunflower:
+        b.Box({0, h * 0.45f, 0}, {0.05f * h, h * 0.9f, 0.05f * h}, Color{0.35f, 0.55f, 0.2f, 1});
+        ring(2, h * 0.45f, 0.3f * h, 0.15f * h, leaf, 0.2f, 0);
+        b.Push({0, h * 0.92f, 0.03f * h}, RotX(70));
+        b.Cylinder({}, 0.2f * h, 0.03f * h, 8, Color{0.98f, 0.80f, 0.10f, 1}, false);
+        b.Cylinder({0, 0.02f * h, 0}, 0.1f * h, 0.03f * h, 6, Color{0.35f, 0.22f, 0.10f, 1}, false);
+        b.Pop();
+        break;
+    case CropKind::Cotton:
+        b.Box({0, h * 0.1f, 0}, {0.05f * h, h * 0.2f, 0.05f * h}, Color{0.40f, 0.32f, 0.20f, 1});
+        b.Sphere({0, h * 0.45f, 0}, h * 0.35f, 3, 5, Color{0.30f, 0.45f, 0.20f, 1}, false);
+        for (int i = 0; i < 3; ++i) {
+            float a = static_cast<float>(i) * 2.1f;
+            b.Box({std::cos(a) * 0.25f * h, h * (0.6f + 0.1f * static_cast<float>(i)), std::sin(a) * 0.25f * h},
+                  {0.13f * h, 0.13f * h, 0.13f * h}, Color{0.97f, 0.97f, 0.95f, 1});
+        }
+        break;
+    case CropKind::Sugarcane:
+        for (int i = 0; i < 3; ++i) {
+            float a = static_cast<float>(i) * 2.1f, x = std::cos(a) * 0.07f * h, z = std::sin(a) * 0.07f * h;
+            b.Box({x, h * 0.45f, z}, {0.05f * h, h * 0.9f, 0.05f * h}, Color{0.55f, 0.65f, 0.25f, 1});
+            Leaf(b, {x, h * 0.85f, z}, {std::cos(a), 0.6f, std::sin(a)}, 0.35f * h, 0.08f * h, leaf);
+        }
+        break;
+    case CropKind::Rice:
+        ring(5, 0.f, 0.6f * h, 0.06f * h, Color{0.55f, 0.75f, 0.30f, 1}, 1.6f, 10);
+        ring(3, h * 0.5f, 0.35f * h, 0.08f * h, Color{0.85f, 0.80f, 0.45f, 1}, -0.4f, 40);
+        break;
+    case CropKind::Wheat:
+        for (int i = 0; i < 5; ++i) {
+            float a = static_cast<float>(i) * 1.26f, r = 0.06f * h;
+            Vector3 top{std::cos(a) * r * 2.f, h * 0.75f, std::sin(a) * r * 2.f};
+            b.Triangle({std::cos(a) * r, 0, std::sin(a) * r}, {std::cos(a) * r + 0.02f * h, 0, std::sin(a) * r}, top,
+                       Color{0.78f, 0.68f, 0.30f, 1}, {std::cos(a), 0, std::sin(a)});
+            b.Box(top + Vector3{0, 0.1f * h, 0}, {0.05f * h, 0.2f * h, 0.05f * h}, Color{0.90f, 0.76f, 0.35f, 1});
+        }
+        break;
+    }
+    return b.Build("Crop plant");
+}
+
+GameObject* Models::Spawn(World& world, const std::string& name, MeshPtr mesh, MaterialPtr material, Transform* parent) {
+    GameObject* go = world.CreateGameObject(name);
+    if (parent) go->transform()->SetParent(parent, false);
+    go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+    go->AddComponent<MeshRenderer>()->sharedMaterial = material ? std::move(material) : SharedMaterial();
+    return go;
+}
+
+GameObject* Models::Tractor(World& world, const VehicleStyle& s, const std::string& name) {
+    return Assemble(world, name, TractorBody(s),
+                    {{"Wheel FL", {-0.78f, 0.5f, 1.35f}, 0.5f, 0.3f},
+                     {"Wheel FR", {0.78f, 0.5f, 1.35f}, 0.5f, 0.3f},
+                     {"Wheel RL", {-0.95f, 0.8f, -0.9f}, 0.8f, 0.5f},
+                     {"Wheel RR", {0.95f, 0.8f, -0.9f}, 0.8f, 0.5f}},
+                    s, {0, 0.5f, -1.85f});
+}
+
+GameObject* Models::Harvester(World& world, const VehicleStyle& s, const std::string& name) {
+    return Assemble(world, name, HarvesterBody(s),
+                    {{"Wheel FL", {-1.3f, 0.9f, 0.9f}, 0.9f, 0.6f},
+                     {"Wheel FR", {1.3f, 0.9f, 0.9f}, 0.9f, 0.6f},
+                     {"Wheel RL", {-1.1f, 0.55f, -2.5f}, 0.55f, 0.4f},
+                     {"Wheel RR", {1.1f, 0.55f, -2.5f}, 0.55f, 0.4f}},
+                    s, {0, 0.6f, -3.2f});
+}
+
+GameObject* Models::TowedMachine(World& world, MachineKind kind, const VehicleStyle& s, const std::string& name) {
+    std::vector<WheelSpot> wheels;
+    Vector3 hitch{0, 0.5f, 1.5f};
+    switch (kind) {
+    case MachineKind::Plough: hitch = {0, 0.7f, 1.45f}; break;
+    case MachineKind::Seeder: wheels = {{"Wheel L", {-1.65f, 0.35f, 0}, 0.35f, 0.2f}, {"Wheel R", {1.65f, 0.35f, 0}, 0.35f, 0.2f}}; hitch = {0, 0.55f, 1.9f}; break;
+    case MachineKind::Sprayer: wheels = {{"Wheel L", {-0.75f, 0.5f, -0.2f}, 0.5f, 0.25f}, {"Wheel R", {0.75f, 0.5f, -0.2f}, 0.5f, 0.25f}}; hitch = {0, 0.55f, 2.1f}; break;
+    case MachineKind::Trolley: wheels = {{"Wheel L", {-1.2f, 0.55f, -0.6f}, 0.55f, 0.35f}, {"Wheel R", {1.2f, 0.55f, -0.6f}, 0.55f, 0.35f}}; hitch = {0, 0.65f, 3.0f}; break;
+    }
+    return Assemble(world, name, Machine(kind, s), wheels, s, hitch);
+}
+
+} // namespace engine

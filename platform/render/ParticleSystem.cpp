@@ -1,0 +1,96 @@
+#include "platform/render/ParticleSystem.h"
+
+#include <algorithm>
+
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+
+namespace engine {
+
+void ParticleSystem::OnEnable() {
+    Registry<ParticleSystem>::Add(this);
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    Registry<ParticleSystem>::Remove(this);
+    Stop(true);
+}
+
+void ParticleSystem::Play() {
+    if (!playing_ || !isEmitting()) {
+        playTime_ = 0;
+        emitDebt_ = 0;
+    }
+    playing_ = true;
+    paused_ = false;
+}
+
+void ParticleSystem::Stop(bool clear) {
+    playing_ = false;
+    paused_ = false;
+    emitDebt_ = 0;
+    if (clear) particles_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count; ++i) Spawn();
+}
+
+void ParticleSystem::Spawn() {
+    if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+    RandomSource& rnd = gameObject()->world().services.random;
+    auto jitter = [&](float v) {
+        float r = Mathf::Clamp01(randomness);
+        return r > 0.f ? v * (1.f + rnd.Range(-r, r)) : v;
+    };
+    Vector3 dir;
+    if (shape == ParticleShape::Sphere) {
+        // Uniform on the sphere.
+        float z = rnd.Range(-1.f, 1.f), a = rnd.Range(0.f, 2.f * Mathf::PI), s = std::sqrt(std::max(0.f, 1.f - z * z));
+        dir = {s * std::cos(a), z, s * std::sin(a)};
+    } else {
+        float half = Mathf::Clamp(shapeAngle, 0.f, 180.f) * Mathf::Deg2Rad;
+        float cosT = rnd.Range(std::cos(half), 1.f), sinT = std::sqrt(std::max(0.f, 1.f - cosT * cosT));
+        float a = rnd.Range(0.f, 2.f * Mathf::PI);
+        dir = {sinT * std::cos(a), cosT, sinT * std::sin(a)};
+    }
+    Transform* t = transform();
+    Quaternion rot = t->rotation();
+    Vector3 worldDir = rot * dir;
+    Particle p;
+    p.position = t->position() + worldDir * std::max(0.f, shapeRadius);
+    p.velocity = worldDir * jitter(startSpeed);
+    p.lifetime = std::max(1e-3f, jitter(startLifetime));
+    p.size = std::max(0.f, jitter(startSize));
+    p.color = startColor;
+    particles_.push_back(p);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (paused_ || dt <= 0.f) return;
+    const Vector3 g = Vector3{0, -9.81f, 0} * gravityModifier;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity += g * dt;
+        p.position += p.velocity * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+    if (!playing_) return;
+
+    // Emit for the part of this step that lies inside the emission window.
+    float window = dt;
+    if (!looping) window = std::clamp(duration - playTime_, 0.f, dt);
+    playTime_ += dt;
+    if (looping && duration > 0.f) playTime_ = std::fmod(playTime_, duration);
+    emitDebt_ += std::max(0.f, emissionRate) * window;
+    int n = static_cast<int>(emitDebt_);
+    emitDebt_ -= static_cast<float>(n);
+    Emit(n);
+    if (!looping && playTime_ >= duration && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::LateUpdate() { Simulate(Time::deltaTime()); }
+
+} // namespace engine

@@ -1,0 +1,305 @@
+#include "platform/render/Window.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/SdlInput.h"
+#include "platform/ui/UiDrawer.h"
+
+namespace engine {
+
+struct Window::Impl {
+    World* world = nullptr;
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GlBackend* backend = nullptr; // owned by the world's RenderSystem
+    RenderSystem* system = nullptr;
+    bool imgui = false;
+    bool gamepads = false;
+    bool focused = true;
+    bool fullscreen = false;
+    SdlInput input;
+    UiFonts fonts;
+    InterfaceDrawer drawer; // replaces the interface model when set
+
+    SdlInput::Surface Surface() const {
+        SdlInput::Surface s;
+        SDL_GetWindowSize(window, &s.windowWidth, &s.windowHeight);
+        SDL_GL_GetDrawableSize(window, &s.drawableWidth, &s.drawableHeight);
+        return s;
+    }
+
+    void SyncScreen() {
+        int w = 1, h = 1;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        if (world) {
+            world->services.screen.width = std::max(1, w);
+            world->services.screen.height = std::max(1, h);
+            world->services.screen.fullScreen = fullscreen;
+        }
+        if (backend) backend->SetFramebufferSize(w, h);
+    }
+
+    void InterfaceFrame() {
+        if (!imgui) return;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        if (drawer) drawer(ImGui::GetForegroundDrawList());
+        else if (world) DrawInterface(*world, ImGui::GetForegroundDrawList(), fonts);
+        ImGui::Render();
+        int w = 1, h = 1;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    void Detach() {
+        // The world's render system is going away (or the window is): stop using each other.
+        if (system) {
+            system->interfacePass = nullptr;
+            system->onDestroy = nullptr;
+        }
+        system = nullptr;
+        backend = nullptr;
+        world = nullptr;
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {
+    // SDL would otherwise catch Ctrl-C for itself and the app could not stop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    bool explicitDriver = chosen && *chosen;
+    auto envSet = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    // Without a desktop session only the console can show a window; asking SDL to probe the
+    // rest prints unrelated errors.
+    bool desktop = envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+    if (!explicitDriver && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    // Connecting to an X server can fail for a moment when clients come and go quickly; try a
+    // few times before calling the display missing.
+    std::string driver, reason;
+    for (int attempt = 0; attempt < (desktop ? 4 : 1); ++attempt) {
+        if (attempt > 0) SDL_Delay(50);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            reason = SDL_GetError();
+            continue;
+        }
+        driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        // SDL falls back to drivers nobody can see; only use them when asked to by name.
+        if (explicitDriver || (driver != "offscreen" && driver != "dummy")) break;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        reason.clear();
+        driver.clear();
+    }
+    if (driver.empty()) {
+        error = "cannot open a window: no display available" + (reason.empty() ? std::string() : " (" + reason + ")") +
+                "; run with --headless";
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    Impl& s = *w->impl_;
+    s.gamepads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!s.gamepads) Debug::Log(std::string("window: no game pad support: ") + SDL_GetError());
+    s.options = options;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.fullscreen = options.fullscreen;
+    s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(64, options.width), std::max(64, options.height), flags);
+    if (!s.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
+        return nullptr;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) {
+        error = std::string("cannot open a window: OpenGL 3.3 is not available (") + SDL_GetError() + "); run with --headless";
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    glewExperimental = GL_TRUE;
+    GLenum glew = glewInit();
+    // GLEW may report a missing GLX display under EGL while the functions still load.
+    if (glew != GLEW_OK && !glCreateShader) {
+        error = std::string("cannot open a window: OpenGL functions could not be loaded (") +
+                reinterpret_cast<const char*>(glewGetErrorString(glew)) + "); run with --headless";
+        return nullptr;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) {
+        error = "cannot open a window: OpenGL 3.3 is not available (the driver offers " + std::to_string(major) + "." +
+                std::to_string(minor) + "); run with --headless";
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    auto backend = std::make_unique<GlBackend>();
+    if (!backend->ok()) {
+        error = "cannot open a window: " + backend->error();
+        return nullptr;
+    }
+    s.backend = backend.get();
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr; // no imgui.ini next to the game
+    ImGui::StyleColorsDark();
+    s.fonts = LoadUiFonts();
+    Impl* self = &s;
+    s.fonts.textureId = [self](const Texture2D& t) {
+        return self->backend ? reinterpret_cast<void*>(self->backend->TextureHandle(t)) : nullptr;
+    };
+    ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    s.imgui = true;
+
+    s.world = &world;
+    world.GetOrAddSystem<InputSystem>();
+    s.system = &RenderSystem::Attach(world);
+    s.system->SetBackend(std::move(backend));
+    Impl* impl = &s;
+    s.system->interfacePass = [impl] { impl->InterfaceFrame(); };
+    s.system->onDestroy = [impl] { impl->Detach(); };
+    s.SyncScreen();
+    Debug::Log(std::string("window: ") + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ", " +
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return w;
+}
+
+Window::~Window() {
+    Impl& s = *impl_;
+    if (s.context) SDL_GL_MakeCurrent(s.window, s.context);
+    // GPU objects must go while the context still exists.
+    if (s.system) {
+        RenderSystem* sys = s.system;
+        s.Detach();
+        sys->SetBackend(nullptr);
+    }
+    if (s.imgui) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (s.context) SDL_GL_DeleteContext(s.context);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.input.Close();
+    if (s.gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::PumpEvents() {
+    Impl& s = *impl_;
+    bool open = true;
+    s.input.BeginEvents();
+    SdlInput::Surface surface = s.Surface();
+    auto handle = [&](const SDL_Event& e) {
+        if (s.imgui) ImGui_ImplSDL2_ProcessEvent(&e);
+        switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != SDL_GetWindowID(s.window)) break;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                s.SyncScreen();
+                surface = s.Surface();
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.focused = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.focused = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!s.fullscreen);
+            break;
+        default: break;
+        }
+        s.input.Handle(e, surface);
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    // Paused in the background: wait here until the window comes back or closes.
+    while (open && s.options.pauseOnFocusLoss && !s.focused) {
+        if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+    }
+    s.input.EndEvents();
+    return open;
+}
+
+void Window::Present() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+bool Window::SaveScreenshot(const std::string& path, std::string& error) {
+    Impl& s = *impl_;
+    if (!s.system || !s.backend) {
+        error = "screenshot: the window has no world to draw";
+        return false;
+    }
+    // The back buffer is undefined after a swap, so draw the current state again and read it
+    // before it is ever shown.
+    s.system->RenderFrame();
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!s.backend->ReadBackBuffer(w, h, rgba)) {
+        error = "screenshot: the frame could not be read back";
+        return false;
+    }
+    return Screenshot::WritePng(path, w, h, rgba, error);
+}
+
+int Window::width() const {
+    int w = 1, h = 1;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+int Window::height() const {
+    int w = 1, h = 1;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+bool Window::focused() const { return impl_->focused; }
+bool Window::fullscreen() const { return impl_->fullscreen; }
+
+void Window::SetFullscreen(bool on) {
+    Impl& s = *impl_;
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Debug::LogWarning(std::string("window: full screen could not be changed: ") + SDL_GetError());
+        return;
+    }
+    s.fullscreen = on;
+    s.SyncScreen();
+}
+
+void Window::SetInterfaceDrawer(InterfaceDrawer drawer) { impl_->drawer = std::move(drawer); }
+
+void* Window::ImGuiTexture(const TexturePtr& texture) {
+    if (!impl_->backend) return nullptr;
+    return reinterpret_cast<void*>(impl_->backend->TextureHandle(texture));
+}
+
+} // namespace engine

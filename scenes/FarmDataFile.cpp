@@ -1,0 +1,118 @@
+#include "scenes/FarmDataFile.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace farm {
+
+std::string DataFolder() {
+    if (const char* dir = std::getenv("TF_DATA_DIR"); dir && *dir) return dir;
+#ifdef TF_DATA_DIR
+    return TF_DATA_DIR;
+#else
+    return "data";
+#endif
+}
+
+DataFile::DataFile(const std::string& name) : shown_("data/" + name) { Read(DataFolder() + "/" + name); }
+
+DataFile::DataFile(const std::string& shownName, const std::string& fullPath) : shown_(shownName) { Read(fullPath); }
+
+void DataFile::Read(const std::string& fullPath) {
+    std::ifstream in(fullPath);
+    if (!in) throw DataError(shown_ + ": cannot be read");
+    try {
+        json_ = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's message says where: "... at line 3, column 7: ...".
+        std::string what = e.what();
+        auto at = what.find("at line");
+        throw DataError(shown_ + ": not valid JSON " + (at == std::string::npos ? what : what.substr(at)));
+    }
+}
+
+DataEntry DataEntry::operator[](const std::string& key) const {
+    const std::string path = path_.empty() ? key : path_ + "." + key;
+    if (!node_->is_object()) Fail("expected an object");
+    auto it = node_->find(key);
+    if (it == node_->end()) DataEntry(file_, path, node_).Fail("missing");
+    return DataEntry(file_, path, &*it);
+}
+
+DataEntry DataEntry::operator[](size_t index) const {
+    if (!node_->is_array()) Fail("expected a list");
+    const std::string path = path_ + "[" + std::to_string(index) + "]";
+    if (index >= node_->size()) DataEntry(file_, path, node_).Fail("missing");
+    return DataEntry(file_, path, &(*node_)[index]);
+}
+
+bool DataEntry::Has(const std::string& key) const { return node_->is_object() && node_->contains(key); }
+
+size_t DataEntry::size() const {
+    Expect(node_->is_array(), "expected a list");
+    return node_->size();
+}
+
+std::vector<std::string> DataEntry::Keys() const {
+    Expect(node_->is_object(), "expected an object");
+    std::vector<std::string> out;
+    for (auto it = node_->begin(); it != node_->end(); ++it) out.push_back(it.key());
+    return out;
+}
+
+float DataEntry::Number() const {
+    Expect(node_->is_number(), "expected a number");
+    const double v = node_->get<double>();
+    Expect(std::isfinite(v), "expected a finite number");
+    return static_cast<float>(v);
+}
+
+int DataEntry::Int() const {
+    Expect(node_->is_number_integer(), "expected a whole number");
+    const auto v = node_->get<long long>();
+    Expect(v >= INT32_MIN && v <= INT32_MAX, "expected a whole number in range");
+    return static_cast<int>(v);
+}
+
+float DataEntry::Float() const { return Number(); }
+
+bool DataEntry::Bool() const {
+    Expect(node_->is_boolean(), "expected true or false");
+    return node_->get<bool>();
+}
+
+std::string DataEntry::Text() const {
+    Expect(node_->is_string(), "expected a text");
+    return node_->get<std::string>();
+}
+
+engine::Vector2 DataEntry::Vec2() const {
+    Expect(node_->is_array() && node_->size() == 2, "expected 2 numbers");
+    return {(*this)[0].Number(), (*this)[1].Number()};
+}
+
+engine::Vector3 DataEntry::Vec3() const {
+    Expect(node_->is_array() && node_->size() == 3, "expected 3 numbers");
+    return {(*this)[0].Number(), (*this)[1].Number(), (*this)[2].Number()};
+}
+
+engine::Color DataEntry::Colour() const {
+    engine::Color c;
+    if (!engine::Color::FromHex(Text(), c)) Fail("expected a colour \"#RRGGBB\"");
+    return c;
+}
+
+std::vector<int> DataEntry::Ints(size_t count) const {
+    Expect(node_->is_array() && node_->size() == count,
+           ("expected " + std::to_string(count) + " whole numbers").c_str());
+    std::vector<int> out;
+    for (size_t i = 0; i < count; ++i) out.push_back((*this)[i].Int());
+    return out;
+}
+
+void DataEntry::Fail(const std::string& what) const {
+    throw DataError(file_ + ": " + (path_.empty() ? std::string("top level") : path_) + ": " + what);
+}
+
+} // namespace farm

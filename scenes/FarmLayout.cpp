@@ -1,0 +1,191 @@
+#include "scenes/FarmLayout.h"
+
+#include <set>
+
+namespace farm {
+
+const std::vector<std::string> kFarmInterfaceElements{
+    "TractorControls", "SwitchingButton", "SwitchTractorImage", "SwitchHarviImage", "JobProgressBox",
+    "JobPercentSlider", "JobPerText", "TimeBox", "TimeLeftText", "DetachButton", "plowingButton", "seedingButton",
+    "sprayingButton", "harvestingButton", "trolleyButton", "PauseButton", "SeedRatesButton", "RescueButton",
+    "FreeCoinsButton", "PausePanel", "ResumeButton", "PauseHomeButton", "SeedsPanel", "CloseSeedsButton",
+    "FieldPopUpStatus", "ClosePopUpButton", "NoInternetPanel", "CloseNoInternetButton", "GameWinPanel",
+    "DoubleRewardButton", "WinNextJobButton", "WinHomeButton", "GameOverPanel", "FailNextJobButton",
+    "FailHomeButton", "RescuePanel", "RescueCurrentButton", "RescueAllButton", "CloseRescueButton", "LoadingImage",
+    "LoadingSlider", "ProfileStats", "ProfileSelectionPanel", "PopUpTitle", "PopUpMessage"};
+
+const std::vector<std::string> kFarmCaptionedElements{
+    "SwitchingButton", "DetachButton", "plowingButton", "seedingButton", "sprayingButton", "harvestingButton",
+    "trolleyButton", "PauseButton", "SeedRatesButton", "RescueButton", "FreeCoinsButton", "PausePanel",
+    "ResumeButton", "PauseHomeButton", "SeedsPanel", "CloseSeedsButton", "ClosePopUpButton",
+    "CloseNoInternetButton", "GameWinPanel", "DoubleRewardButton", "WinNextJobButton", "WinHomeButton",
+    "GameOverPanel", "FailNextJobButton", "FailHomeButton", "RescuePanel", "RescueCurrentButton",
+    "RescueAllButton", "CloseRescueButton", "LoadingImage", "ProfileStats", "ProfileSelectionPanel"};
+
+namespace {
+
+engine::Vector2 PositiveSize(const DataEntry& e) {
+    engine::Vector2 v = e.Vec2();
+    if (!(v.x > 0 && v.y > 0)) e.Fail("expected 2 numbers above 0");
+    return v;
+}
+
+float Positive(const DataEntry& e) {
+    float v = e.Float();
+    if (!(v > 0)) e.Fail("expected a number above 0");
+    return v;
+}
+
+std::string Name(const DataEntry& e) {
+    std::string s = e.Text();
+    if (s.empty()) e.Fail("expected a name, not an empty text");
+    return s;
+}
+
+PlaceLayout ReadPlace(const DataEntry& e) {
+    return {Name(e["name"]), e["position"].Vec3(), PositiveSize(e["size"])};
+}
+
+VehicleLayout ReadVehicle(const DataEntry& e) {
+    VehicleLayout v;
+    v.name = Name(e["name"]);
+    v.objectName = v.name;
+    v.position = e["position"].Vec3();
+    v.yaw = e["yaw"].Float();
+    v.topSpeed = Positive(e["topSpeed"]);
+    v.mass = Positive(e["mass"]);
+    return v;
+}
+
+RectLayout ReadRect(const DataEntry& e) { return {e["anchor"].Vec2(), e["position"].Vec2(), PositiveSize(e["size"])}; }
+
+} // namespace
+
+FarmLayout LoadFarmLayout() { return LoadFarmLayout(DataFile("farm.json")); }
+
+FarmLayout LoadFarmLayout(const DataFile& file) {
+    const DataEntry root = file.root();
+    FarmLayout f;
+
+    f.groundCenter = root["ground"]["center"].Vec3();
+    f.groundSize = PositiveSize(root["ground"]["size"]);
+    for (size_t i = 0; i < root["roads"].size(); ++i) {
+        DataEntry r = root["roads"][i];
+        f.roads.push_back({Name(r["name"]), r["center"].Vec2(), PositiveSize(r["size"])});
+    }
+
+    f.fieldPartSpacing = Positive(root["fieldPartSpacing"]);
+    const DataEntry fields = root["fields"];
+    if (fields.size() == 0) fields.Fail("expected at least one field");
+    std::set<std::string> fieldNames;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        DataEntry e = fields[i];
+        FieldLayout fl;
+        fl.fieldName = Name(e["fieldName"]);
+        if (!fieldNames.insert(fl.fieldName).second) e["fieldName"].Fail("\"" + fl.fieldName + "\" is used twice");
+        fl.center = e["center"].Vec2();
+        fl.size = PositiveSize(e["size"]);
+        auto status = StatusFromName(e["status"].Text());
+        if (!status) e["status"].Fail("expected a field status such as \"fresh\"");
+        fl.status = *status;
+        auto crop = CropFromName(e["crop"].Text());
+        if (!crop) e["crop"].Fail("expected a crop: corn, sunflower, cotton, sugarcane, rice or wheat");
+        fl.crop = *crop;
+        fl.entrance = e["entrance"].Vec2();
+        auto times = e["timeForJobs"].Ints(4);
+        for (size_t k = 0; k < 4; ++k) {
+            if (times[k] <= 0) e["timeForJobs"][k].Fail("expected seconds above 0");
+            fl.timeForJobs[k] = times[k];
+        }
+        f.fields.push_back(fl);
+    }
+
+    const DataEntry tractors = root["tractors"];
+    if (tractors.size() != FarmLayout::TractorCount) tractors.Fail("expected exactly 6 tractors");
+    for (size_t i = 0; i < tractors.size(); ++i) {
+        VehicleLayout t = ReadVehicle(tractors[i]);
+        t.color = tractors[i]["color"].Colour();
+        f.tractors.push_back(t);
+    }
+
+    const DataEntry h = root["harvester"];
+    f.harvester = ReadVehicle(h);
+    f.harvester.objectName = Name(h["objectName"]);
+    f.harvester.unlocked = h["unlocked"].Bool();
+    f.harvester.cameraDistance = Positive(h["cameraDistance"]);
+    f.harvester.cameraHeight = Positive(h["cameraHeight"]);
+
+    const DataEntry machines = root["machines"];
+    std::set<JobToDo> jobs;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        DataEntry e = machines[i];
+        MachineLayout m;
+        m.name = Name(e["name"]);
+        m.objectName = Name(e["objectName"]);
+        auto job = JobFromName(e["job"].Text());
+        if (!job || *job == JobToDo::harvesting)
+            e["job"].Fail("expected a towed machine's job: plowing, seeding, spraying or selling");
+        if (!jobs.insert(*job).second) e["job"].Fail("a second machine for this job");
+        m.job = *job;
+        m.home = e["home"].Vec3();
+        m.homeRotation = e["homeRotation"].Vec3();
+        m.unlocked = e["unlocked"].Bool();
+        m.cameraDistance = Positive(e["cameraDistance"]);
+        m.cameraHeight = Positive(e["cameraHeight"]);
+        DataEntry hitch = e["hitch"];
+        if (hitch.size() != FarmLayout::TractorCount) hitch.Fail("expected one hitch position for each of the 6 tractors");
+        for (size_t k = 0; k < hitch.size(); ++k) m.hitch.push_back(hitch[k].Vec3());
+        f.machines.push_back(m);
+    }
+    if (jobs.size() != 4) machines.Fail("expected the plough, seeder, sprayer and trolley (plowing, seeding, spraying, selling)");
+
+    for (size_t i = 0; i < root["shops"].size(); ++i) f.shops.push_back(ReadPlace(root["shops"][i]));
+    if (f.shops.empty()) root["shops"].Fail("expected at least one shop");
+    f.sellingPoint = ReadPlace(root["sellingPoint"]);
+    f.sellingSideOffset = Positive(root["sellingPoint"]["sideOffset"]);
+    f.seedShed = ReadPlace(root["seedShed"]);
+
+    const DataEntry prices = root["prices"];
+    f.minPrice = prices["MinPrice"].Int();
+    f.maxPrice = prices["MaxPrice"].Int();
+    if (f.minPrice < 0) prices["MinPrice"].Fail("expected a price of 0 or more");
+    if (f.maxPrice < f.minPrice) prices["MaxPrice"].Fail("expected a price not below MinPrice");
+    f.priceRedrawSeconds = prices["redrawSeconds"].Int();
+    if (f.priceRedrawSeconds <= 0) prices["redrawSeconds"].Fail("expected seconds above 0");
+
+    f.rescuePosition = root["rescue"]["position"].Vec3();
+    f.rescueRotation = root["rescue"]["rotation"].Vec3();
+    f.cameraDistance = Positive(root["camera"]["distance"]);
+    f.cameraHeight = Positive(root["camera"]["height"]);
+
+    for (size_t i = 0; i < root["fences"].size(); ++i)
+        f.fences.push_back({root["fences"][i]["from"].Vec2(), root["fences"][i]["to"].Vec2()});
+    for (size_t i = 0; i < root["trees"].size(); ++i) f.trees.push_back(root["trees"][i].Vec2());
+
+    const DataEntry ui = root["interface"];
+    f.referenceResolution = PositiveSize(ui["referenceResolution"]);
+    f.jobOnColor = ui["jobOnColor"].Colour();
+    f.jobOffColor = ui["jobOffColor"].Colour();
+    for (const std::string& name : kFarmInterfaceElements) f.rects[name] = ReadRect(ui["rects"][name]);
+    for (const std::string& name : kFarmCaptionedElements) f.labels[name] = ui["labels"][name].Text();
+    return f;
+}
+
+const MachineLayout& FarmLayout::Machine(JobToDo job) const {
+    for (const auto& m : machines)
+        if (m.job == job) return m;
+    throw DataError("data/farm.json: machines: no machine for " + std::string(JobName(job)));
+}
+
+const RectLayout& FarmLayout::Rect(const std::string& element) const {
+    auto it = rects.find(element);
+    if (it == rects.end()) throw DataError("data/farm.json: interface.rects." + element + ": missing");
+    return it->second;
+}
+
+std::string FarmLayout::Label(const std::string& element) const {
+    auto it = labels.find(element);
+    return it == labels.end() ? std::string() : it->second;
+}
+
+} // namespace farm

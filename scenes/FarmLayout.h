@@ -1,0 +1,100 @@
+#pragma once
+// The farm as the designers laid it out in data/farm.json, read and checked before anything is built.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "farm/gameplay/FarmNames.h"
+#include "platform/engine/Math.h"
+#include "scenes/FarmDataFile.h"
+
+namespace farm {
+
+struct FieldLayout {
+    std::string fieldName;
+    engine::Vector2 center, size; // x, z
+    fieldCurrentStatus status = fieldCurrentStatus::fresh;
+    CropToGrow crop = CropToGrow::corn;
+    engine::Vector2 entrance;
+    std::array<int, 4> timeForJobs{};
+};
+
+struct VehicleLayout {
+    std::string name;
+    std::string objectName;
+    engine::Vector3 position;
+    float yaw = 0;
+    float topSpeed = 15;
+    float mass = 1000;
+    engine::Color color = engine::Color::white();
+    bool unlocked = true;
+    float cameraDistance = 8, cameraHeight = 3;
+};
+
+struct MachineLayout {
+    std::string name;
+    std::string objectName;
+    JobToDo job = JobToDo::plowing;
+    engine::Vector3 home, homeRotation;
+    bool unlocked = false;
+    float cameraDistance = 10, cameraHeight = 4;
+    std::vector<engine::Vector3> hitch; // one per tractor
+};
+
+struct PlaceLayout {
+    std::string name;
+    engine::Vector3 position;
+    engine::Vector2 size;
+};
+
+struct StripLayout {
+    std::string name;
+    engine::Vector2 center, size;
+};
+
+struct RectLayout {
+    engine::Vector2 anchor, position, size;
+};
+
+struct FarmLayout {
+    static constexpr int TractorCount = 6;
+
+    engine::Vector3 groundCenter;
+    engine::Vector2 groundSize;
+    std::vector<StripLayout> roads;
+    float fieldPartSpacing = 10;
+    std::vector<FieldLayout> fields;
+    std::vector<VehicleLayout> tractors;
+    VehicleLayout harvester;
+    std::vector<MachineLayout> machines; // plough, seeder, sprayer, trolley
+    std::vector<PlaceLayout> shops;
+    PlaceLayout sellingPoint;
+    float sellingSideOffset = 10;
+    PlaceLayout seedShed;
+    int minPrice = 0, maxPrice = 0, priceRedrawSeconds = 300;
+    engine::Vector3 rescuePosition, rescueRotation;
+    float cameraDistance = 8, cameraHeight = 3;
+    std::vector<std::pair<engine::Vector2, engine::Vector2>> fences;
+    std::vector<engine::Vector2> trees;
+
+    engine::Vector2 referenceResolution{1280, 720};
+    engine::Color jobOnColor, jobOffColor;
+    std::map<std::string, RectLayout> rects;
+    std::map<std::string, std::string> labels;
+
+    const MachineLayout& Machine(JobToDo job) const;
+    const RectLayout& Rect(const std::string& element) const;
+    std::string Label(const std::string& element) const;
+};
+
+// Every interface element of the farm that has a place on screen.
+extern const std::vector<std::string> kFarmInterfaceElements;
+// The ones that carry a caption.
+extern const std::vector<std::string> kFarmCaptionedElements;
+
+// Throws DataError naming the file and entry for anything missing, mistyped or out of range.
+FarmLayout LoadFarmLayout(const DataFile& file);
+FarmLayout LoadFarmLayout(); // data/farm.json
+
+} // namespace farm

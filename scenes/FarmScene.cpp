@@ -1,0 +1,431 @@
+#include "scenes/FarmScene.h"
+
+#include <cmath>
+#include <functional>
+
+#include "farm/gameplay/GameManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/ads/standin/Audio.h"
+#include "platform/ads/standin/Physics.h"
+#include "platform/ui/Ui.h"
+#include "platform/ads/standin/Vehicle.h"
+#include "scenes/FarmAdvertising.h"
+#include "scenes/MenuScene.h"
+
+// Meshes and materials come with the renderer; until then the farm is built without visuals.
+
+namespace farm {
+
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+class FarmBuilder {
+public:
+    FarmBuilder(engine::World& w, const FarmLayout& l) : world(w), layout(l) {}
+
+    GameManager* Build();
+
+private:
+    engine::World& world;
+    const FarmLayout& layout;
+    GameManager* gm = nullptr;
+    Transform* canvas = nullptr;
+    // The machines' working switch: "On" moves them from idle to working.
+    engine::AnimatorControllerPtr machineAnimation = [] {
+        auto c = std::make_shared<engine::AnimatorController>();
+        c->AddBoolSwitch("On", "Idle", "Working");
+        return c;
+    }();
+
+    GameObject* Make(const std::string& name, Transform* parent, Vector3 local = {}) {
+        GameObject* go = world.CreateGameObject(name);
+        if (parent) go->transform()->SetParent(parent, false);
+        go->transform()->localPosition = local;
+        return go;
+    }
+
+    engine::BoxCollider* Box(GameObject* go, Vector3 size, bool trigger, Vector3 center = {}) {
+        auto* box = go->AddComponent<engine::BoxCollider>();
+        box->size = size;
+        box->center = center;
+        box->isTrigger = trigger;
+        return box;
+    }
+
+    // ---------------------------------------------------------------- world
+    void Ground();
+    void Fields();
+    void Vehicles();
+    void Machines();
+    void Places();
+    void Scenery();
+
+    // ---------------------------------------------------------------- interface
+    GameObject* Ui(const std::string& name, Transform* parent) {
+        GameObject* go = Make(name, parent);
+        const RectLayout& r = layout.Rect(name);
+        auto* rect = go->AddComponent<engine::RectTransform>();
+        rect->anchorMin = rect->anchorMax = r.anchor;
+        rect->anchoredPosition = r.position;
+        rect->sizeDelta = r.size;
+        return go;
+    }
+    void Caption(GameObject* go, const std::string& element) {
+        GameObject* label = Make("Label", go->transform());
+        label->AddComponent<engine::Text>()->text = layout.Label(element);
+    }
+    engine::Button* MakeButton(const std::string& name, Transform* parent, bool shown = true) {
+        GameObject* go = Ui(name, parent);
+        go->AddComponent<engine::Image>();
+        auto* button = go->AddComponent<engine::Button>();
+        Caption(go, name);
+        go->SetActive(shown);
+        return button;
+    }
+    // A manager handler on a button; the manager is held weakly like every scene reference.
+    void Bind(engine::Button* button, std::function<void(GameManager&)> handler) {
+        button->onClick.AddListener([m = engine::Ref<GameManager>(gm), handler] {
+            if (m) handler(*m);
+        });
+    }
+    static void BindShow(engine::Button* button, GameObject* panel) {
+        button->onClick.AddListener([p = engine::Ref<GameObject>(panel)] {
+            if (p) p->SetActive(true);
+        });
+    }
+    GameObject* Panel(const std::string& name, bool captioned = true) {
+        GameObject* go = Ui(name, canvas);
+        go->AddComponent<engine::Image>();
+        go->AddComponent<engine::AudioSource>();
+        if (captioned) Caption(go, name);
+        go->SetActive(false);
+        return go;
+    }
+    // Child 0 a frame, child 1 the texts "title" and "mesg", then the close button.
+    GameObject* PopUp(const std::string& name, const std::string& closeName) {
+        GameObject* go = Ui(name, canvas);
+        go->AddComponent<engine::Image>();
+        go->AddComponent<engine::AudioSource>();
+        Make("Frame", go->transform())->AddComponent<engine::Image>();
+        GameObject* texts = Make("Texts", go->transform());
+        Ui("PopUpTitle", texts->transform())->name = "title";
+        Ui("PopUpMessage", texts->transform())->name = "mesg";
+        texts->transform()->GetChild(0)->gameObject()->AddComponent<engine::Text>();
+        texts->transform()->GetChild(1)->gameObject()->AddComponent<engine::Text>();
+        engine::Button* close = MakeButton(closeName, go->transform());
+        Bind(close, [p = engine::Ref<GameObject>(go)](GameManager& m) { m.ClosePanel(p); });
+        go->SetActive(false);
+        return go;
+    }
+    void Interface();
+};
+
+void FarmBuilder::Ground() {
+    GameObject* ground = Make("Ground", nullptr, layout.groundCenter);
+    ground->tag = "Terrain";
+    Box(ground, {layout.groundSize.x, 0.2f, layout.groundSize.y}, false, {0, -0.1f, 0});
+    GameObject* roads = Make("Roads", nullptr);
+    for (const auto& road : layout.roads) {
+        GameObject* r = Make(road.name, roads->transform(), {road.center.x, 0.02f, road.center.y});
+        r->tag = "Road";
+    }
+}
+
+void FarmBuilder::Fields() {
+    GameObject* holder = Make("Fields", nullptr);
+    const float spacing = layout.fieldPartSpacing;
+    for (const FieldLayout& f : layout.fields) {
+        GameObject* field = Make(f.fieldName, holder->transform(), {f.center.x, 0, f.center.y});
+        field->tag = "fieldEnterance";
+        // The entrance trigger sits at the gate on the lane.
+        Box(field, {14, 3, 6}, true, {f.entrance.x - f.center.x, 1.5f, f.entrance.y - f.center.y});
+
+        GameObject* tiles = Make("Ground", field->transform()); // child 0: ground tiles
+        const int tx = 2, tz = 2;
+        for (int i = 0; i < tx; ++i)
+            for (int k = 0; k < tz; ++k)
+                Make("Tile", tiles->transform(),
+                     {(i + 0.5f) * f.size.x / tx - f.size.x / 2, 0.03f, (k + 0.5f) * f.size.y / tz - f.size.y / 2});
+
+        GameObject* parts = Make("FieldParts", field->transform());
+        const int nx = std::max(1, static_cast<int>(f.size.x / spacing));
+        const int nz = std::max(1, static_cast<int>(f.size.y / spacing));
+        for (int i = 0; i < nx; ++i)
+            for (int k = 0; k < nz; ++k) {
+                GameObject* part = Make("FieldPart", parts->transform(),
+                                        {(i + 0.5f) * f.size.x / nx - f.size.x / 2, 0.5f,
+                                         (k + 0.5f) * f.size.y / nz - f.size.y / 2});
+                part->tag = "fieldpart";
+                Box(part, {f.size.x / nx * 0.8f, 1, f.size.y / nz * 0.8f}, true);
+            }
+        parts->SetActive(false); // active only while a machine stands in the field
+
+        Make("Farmers", field->transform());
+    }
+}
+
+void FarmBuilder::Vehicles() {
+    GameObject* holder = Make("Vehicles", nullptr);
+    auto vehicle = [&](const VehicleLayout& v, const std::string& tag) {
+        GameObject* go = Make(v.name, holder->transform(), v.position);
+        go->tag = tag;
+        go->transform()->SetLocalEulerAngles({0, v.yaw, 0});
+        go->AddComponent<engine::Rigidbody>()->mass = v.mass;
+        auto* controller = go->AddComponent<engine::VehicleController>();
+        controller->maxSpeed = v.topSpeed;
+        auto* cam = go->AddComponent<engine::VehicleCameraSettings>();
+        cam->distance = v.cameraDistance;
+        cam->height = v.cameraHeight;
+        go->AddComponent<engine::AudioSource>()->loop = true; // engine
+        Box(go, {2.4f, 2.4f, 4.2f}, false, {0, 1.2f, 0});
+        GameObject* driver = Make("Driver", go->transform(), {0, 1.6f, 0});
+        Make("DriverModel", driver->transform());
+        gm->Vehicles.push_back(controller);
+        return go;
+    };
+    for (VehicleLayout t : layout.tractors) {
+        t.cameraDistance = layout.cameraDistance;
+        t.cameraHeight = layout.cameraHeight;
+        GameObject* tractor = vehicle(t, "Player");
+        GameObject* zone = Make("AttachZone", tractor->transform(), {0, 0.8f, -2.4f});
+        Box(zone, {2, 1.5f, 1}, true);
+        tractor->SetActive(false); // the chosen one is shown at farm start
+    }
+    GameObject* harvester = vehicle(layout.harvester, "Harvestor");
+    harvester->AddComponent<engine::Animator>()->controller = machineAnimation;
+    harvester->GetComponent<engine::VehicleController>()->SetEnabled(false);
+    GameObject* tag = Make("Tag", harvester->transform(), {0, 5, 0});
+    Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned";
+    GameObject* effects = Make("Effects", harvester->transform());
+    effects->SetActive(false);
+    Make("HarviCenter", harvester->transform())->tag = "HarviCenter";
+    Make(layout.harvester.objectName + "Home", nullptr, layout.harvester.position)
+        ->transform()
+        ->SetLocalEulerAngles({0, layout.harvester.yaw, 0});
+    gm->harvestor = harvester;
+
+    GameObject* camera = Make("VehicleCamera", nullptr, layout.tractors[0].position + Vector3{0, 3, -8});
+    auto* follow = camera->AddComponent<engine::VehicleCamera>();
+    follow->distance = layout.cameraDistance;
+    follow->height = layout.cameraHeight;
+    camera->AddComponent<engine::AudioSource>(); // the listener's place
+}
+
+void FarmBuilder::Machines() {
+    GameObject* holder = Make("Machines", nullptr);
+    for (const MachineLayout& m : layout.machines) {
+        GameObject* home = Make(m.objectName + "Home", holder->transform(), m.home);
+        home->transform()->SetLocalEulerAngles(m.homeRotation);
+        GameObject* go = Make(m.name, holder->transform(), m.home);
+        go->transform()->SetLocalEulerAngles(m.homeRotation);
+        go->tag = "Machine";
+        Box(go, {2.6f, 1.4f, 2.2f}, false, {0, 0.7f, 0});
+        go->AddComponent<engine::Rigidbody>()->mass = 800;
+        go->AddComponent<engine::Animator>()->controller = machineAnimation;
+        GameObject* body = Make("Body", go->transform()); // child 0: the body's colliders
+        Box(body, {2.4f, 1.2f, 2}, false, {0, 0.6f, 0});
+        GameObject* tag = Make("Tag", go->transform(), {0, 3, 0});
+        Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned";
+        Make("Load", tag->transform())->AddComponent<engine::Text>();
+        GameObject* effects = Make("Effects", go->transform());
+        effects->SetActive(false);
+        switch (m.job) {
+        case JobToDo::plowing: gm->plow = go; break;
+        case JobToDo::seeding: gm->seeder = go; break;
+        case JobToDo::spraying: gm->sprayer = go; break;
+        case JobToDo::selling: gm->trolly = go; break;
+        case JobToDo::harvesting: break;
+        }
+    }
+}
+
+void FarmBuilder::Places() {
+    GameObject* holder = Make("Shops", nullptr);
+    for (const PlaceLayout& s : layout.shops) {
+        GameObject* shop = Make(s.name, holder->transform(), s.position);
+        shop->tag = "Shop";
+        Box(shop, {s.size.x, 4, s.size.y}, true, {0, 2, 0});
+    }
+    const PlaceLayout& sp = layout.sellingPoint;
+    GameObject* selling = Make(sp.name, nullptr, sp.position);
+    selling->tag = "SellingPoint";
+    Box(selling, {sp.size.x, 4, sp.size.y}, true, {0, 2, 0});
+    for (const char* side : {"RightSide", "LeftSide"}) {
+        const float x = std::string(side) == "RightSide" ? layout.sellingSideOffset : -layout.sellingSideOffset;
+        Box(Make(side, selling->transform(), {x, 0, 0}), {4, 4, sp.size.y}, true, {0, 2, 0});
+    }
+    const PlaceLayout& shed = layout.seedShed;
+    GameObject* storage = Make(shed.name, nullptr, shed.position);
+    storage->tag = "SeedStorage";
+    Box(storage, {shed.size.x, 4, shed.size.y}, true, {0, 2, 0});
+}
+
+void FarmBuilder::Scenery() {
+    GameObject* fences = Make("Fences", nullptr);
+    for (const auto& [from, to] : layout.fences) {
+        const Vector2 d = to - from;
+        const Vector2 mid = (from + to) / 2;
+        GameObject* fence = Make("Fence", fences->transform(), {mid.x, 0.6f, mid.y});
+        fence->transform()->SetLocalEulerAngles({0, std::atan2(d.x, d.y) * engine::Mathf::Rad2Deg, 0});
+        Box(fence, {0.2f, 1.2f, d.magnitude()}, false);
+    }
+    GameObject* trees = Make("Trees", nullptr);
+    for (const Vector2& t : layout.trees) Box(Make("Tree", trees->transform(), {t.x, 0, t.y}), {1, 6, 1}, false, {0, 3, 0});
+
+    GameObject* sounds = Make("Sounds", nullptr);
+    auto* ambience = Make("Ambience", sounds->transform())->AddComponent<engine::AudioSource>();
+    ambience->loop = ambience->playOnAwake = true;
+    sounds->SetActive(false); // shown at farm start while sound effects are on
+    gm->Sounds = sounds;
+}
+
+void FarmBuilder::Interface() {
+    canvas = engine::CreateCanvas(world, "Canvas", 0, layout.referenceResolution)->transform();
+
+    auto jobOn = std::make_shared<engine::Sprite>(engine::Sprite{"JobOnBtn", nullptr, layout.jobOnColor});
+    auto jobOff = std::make_shared<engine::Sprite>(engine::Sprite{"JobOffBtn", nullptr, layout.jobOffColor});
+    gm->JobOnBtn = jobOn;
+    gm->JobOffBtn = jobOff;
+
+    GameObject* controls = Ui("TractorControls", canvas);
+    controls->AddComponent<engine::TouchControls>();
+    gm->TractorControls = controls;
+
+    engine::Button* switching = MakeButton("SwitchingButton", canvas, false);
+    gm->SwitchTractorImage = Ui("SwitchTractorImage", switching->transform());
+    gm->SwitchHarviImage = Ui("SwitchHarviImage", switching->transform());
+    gm->SwitchTractorImage->AddComponent<engine::Image>();
+    gm->SwitchHarviImage->AddComponent<engine::Image>();
+    gm->SwitchingButton = switching->gameObject();
+    Bind(switching, [](GameManager& m) { m.SwitchBetweenTractorAndHarvi(); });
+
+    GameObject* progressBox = Ui("JobProgressBox", canvas);
+    auto* fill = Ui("JobPercentSlider", progressBox->transform())->AddComponent<engine::Image>();
+    fill->type = engine::Image::Type::Filled;
+    fill->fillAmount = 0;
+    gm->JobPercentSlider = fill;
+    gm->JobPerText = Ui("JobPerText", progressBox->transform())->AddComponent<engine::Text>();
+    progressBox->SetActive(false);
+    GameObject* timeBox = Ui("TimeBox", canvas);
+    gm->TimeLeftText = Ui("TimeLeftText", timeBox->transform())->AddComponent<engine::Text>();
+    timeBox->SetActive(false);
+
+    engine::Button* detach = MakeButton("DetachButton", canvas, false);
+    Bind(detach, [](GameManager& m) { m.DetachMachine(); });
+    gm->DetachButton = detach->gameObject();
+
+    const std::pair<JobToDo, const char*> jobButtons[] = {{JobToDo::plowing, "plowingButton"},
+                                                          {JobToDo::seeding, "seedingButton"},
+                                                          {JobToDo::spraying, "sprayingButton"},
+                                                          {JobToDo::harvesting, "harvestingButton"},
+                                                          {JobToDo::selling, "trolleyButton"}};
+    for (const auto& [job, name] : jobButtons) {
+        engine::Button* b = MakeButton(name, canvas, false);
+        b->GetComponent<engine::Image>()->sprite = jobOff;
+        Bind(b, [](GameManager& m) { m.StartingJobToggle(); });
+        switch (job) {
+        case JobToDo::plowing: gm->plowingButton = b->gameObject(); break;
+        case JobToDo::seeding: gm->seedingButton = b->gameObject(); break;
+        case JobToDo::spraying: gm->sprayingButton = b->gameObject(); break;
+        case JobToDo::harvesting: gm->harvestingButton = b->gameObject(); break;
+        case JobToDo::selling: gm->trolleyButton = b->gameObject(); break;
+        }
+    }
+
+    // Panels before the buttons that open them.
+    GameObject* pause = Panel("PausePanel");
+    engine::Button* resume = MakeButton("ResumeButton", pause->transform());
+    Bind(resume, [p = engine::Ref<GameObject>(pause)](GameManager& m) { m.ClosePanel(p); });
+    Bind(MakeButton("PauseHomeButton", pause->transform()), [](GameManager& m) { m.Home(); });
+    engine::Button* pauseButton = MakeButton("PauseButton", canvas);
+    BindShow(pauseButton, pause);
+    Bind(pauseButton, [p = engine::Ref<GameObject>(pause)](GameManager& m) { m.PauseGame(p); });
+
+    GameObject* seeds = Panel("SeedsPanel");
+    Bind(MakeButton("CloseSeedsButton", seeds->transform()),
+         [p = engine::Ref<GameObject>(seeds)](GameManager& m) { m.ClosePanel(p); });
+    engine::Button* seedRates = MakeButton("SeedRatesButton", canvas);
+    BindShow(seedRates, seeds);
+    Bind(seedRates, [p = engine::Ref<GameObject>(seeds)](GameManager& m) { m.ShowSeedRates(p); });
+
+    GameObject* rescue = Panel("RescuePanel");
+    Bind(MakeButton("RescueCurrentButton", rescue->transform()), [](GameManager& m) { m.RescueCurrent(); });
+    Bind(MakeButton("RescueAllButton", rescue->transform()), [](GameManager& m) { m.RescueAll(); });
+    Bind(MakeButton("CloseRescueButton", rescue->transform()),
+         [p = engine::Ref<GameObject>(rescue)](GameManager& m) { m.ClosePanel(p); });
+    Bind(MakeButton("RescueButton", canvas),
+         [p = engine::Ref<GameObject>(rescue)](GameManager& m) { m.ShowRescuePanel(p); });
+
+    engine::Button* freeCoins = MakeButton("FreeCoinsButton", canvas);
+    Bind(freeCoins, [b = engine::Ref<GameObject>(freeCoins->gameObject())](GameManager& m) { m.FreeCoins(b); });
+
+    gm->FieldPopUpStatus = PopUp("FieldPopUpStatus", "ClosePopUpButton");
+    gm->NoInternetPanel = PopUp("NoInternetPanel", "CloseNoInternetButton");
+
+    GameObject* win = Panel("GameWinPanel");
+    Bind(MakeButton("DoubleRewardButton", win->transform()), [](GameManager& m) { m.DoubleReward(); });
+    // Next job: the panel goes, play and sound come back.
+    Bind(MakeButton("WinNextJobButton", win->transform()), [p = engine::Ref<GameObject>(win)](GameManager& m) {
+        m.ClosePanel(p);
+        m.NextJob();
+    });
+    Bind(MakeButton("WinHomeButton", win->transform()), [](GameManager& m) { m.Home(); });
+    gm->GameWinPanel = win;
+
+    GameObject* fail = Panel("GameOverPanel");
+    // Next job: the panel goes, play and sound come back.
+    Bind(MakeButton("FailNextJobButton", fail->transform()), [p = engine::Ref<GameObject>(fail)](GameManager& m) {
+        m.ClosePanel(p);
+        m.NextJob();
+    });
+    Bind(MakeButton("FailHomeButton", fail->transform()), [](GameManager& m) { m.Home(); });
+    gm->GameOverPanel = fail;
+
+    gm->ProfileStats = Panel("ProfileStats");
+    gm->ProfileSelectionPanel = Panel("ProfileSelectionPanel");
+
+    GameObject* loading = Panel("LoadingImage");
+    GameObject* sliderObj = Ui("LoadingSlider", loading->transform());
+    gm->LoadingSlider = sliderObj->AddComponent<engine::Slider>();
+    gm->LoadingImage = loading;
+}
+
+GameManager* FarmBuilder::Build() {
+    world.Build([&] {
+        GameObject* manager = Make("GameManager", nullptr);
+        gm = manager->AddComponent<GameManager>();
+        gm->RescuePosition = layout.rescuePosition;
+        gm->RescueEulerAngles = layout.rescueRotation;
+        Ground();
+        Fields();
+        Vehicles();
+        Machines();
+        Places();
+        Scenery();
+        Interface();
+    });
+    return gm;
+}
+
+} // namespace
+
+GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
+    EnsureAdvertising(world);
+    return FarmBuilder(world, layout).Build();
+}
+
+void BuildFarmScene(engine::World& world) {
+    const FarmLayout layout = LoadFarmLayout();
+    BuildFarmScene(world, layout);
+}
+
+void RegisterFarmScenes(engine::World& world) {
+    world.RegisterScene(kMenuSceneIndex, kMenuSceneName, [](engine::World& w) { BuildMenuScene(w); });
+    world.RegisterScene(kFarmSceneIndex, kFarmSceneName, [](engine::World& w) { BuildFarmScene(w); });
+}
+
+} // namespace farm

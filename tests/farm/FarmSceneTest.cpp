@@ -1,0 +1,188 @@
+#include "scenes/FarmScene.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/anim/Animator.h"
+#include "scenes/FarmDataFile.h"
+#include "tests/farm/FarmTestWorld.h"
+
+namespace farm {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using nlohmann::json;
+using testing::FarmTest;
+
+json RealFarmData() {
+    std::ifstream in(std::string(TF_SOURCE_DIR) + "/data/farm.json");
+    return json::parse(in);
+}
+
+class FarmDataTest : public FarmTest {
+protected:
+    FarmDataTest() {
+        dir = fs::temp_directory_path() / ("tf_farm_data_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    ~FarmDataTest() override {
+        unsetenv("TF_DATA_DIR");
+        fs::remove_all(dir);
+    }
+    fs::path Write(const std::string& text) {
+        fs::path p = dir / "farm.json";
+        std::ofstream(p) << text;
+        return p;
+    }
+    std::string ErrorOf(const std::string& text) {
+        try {
+            LoadFarmLayout(DataFile("data/farm.json", Write(text).string()));
+        } catch (const DataError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+    fs::path dir;
+};
+
+TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
+    struct Case {
+        const char* pointer;
+        json value; // null: the entry is removed
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/fields/2/timeForJobs", nullptr, "data/farm.json: fields[2].timeForJobs: missing"},
+        {"/fields/0/size", "big", "data/farm.json: fields[0].size: expected 2 numbers"},
+        {"/fields/0/size", json::array({140, 0}), "data/farm.json: fields[0].size: expected 2 numbers above 0"},
+        {"/fields/1/status", "ploughed", "data/farm.json: fields[1].status: expected a field status"},
+        {"/fields/1/crop", "none", "data/farm.json: fields[1].crop: expected a crop"},
+        {"/fields/3/fieldName", "Field1", "data/farm.json: fields[3].fieldName: \"Field1\" is used twice"},
+        {"/fields/0/timeForJobs", json::array({1, 2, 3}), "data/farm.json: fields[0].timeForJobs: expected 4 whole numbers"},
+        {"/fields/0/timeForJobs/2", 1.5, "data/farm.json: fields[0].timeForJobs[2]: expected a whole number"},
+        {"/fields/0/timeForJobs/2", 0, "data/farm.json: fields[0].timeForJobs[2]: expected seconds above 0"},
+        {"/fields", json::array(), "data/farm.json: fields: expected at least one field"},
+        {"/tractors/5", nullptr, "data/farm.json: tractors: expected exactly 6 tractors"},
+        {"/tractors/0/color", "red", "data/farm.json: tractors[0].color: expected a colour"},
+        {"/machines/1/hitch/5", nullptr, "data/farm.json: machines[1].hitch: expected one hitch position for each"},
+        {"/machines/2/job", "harvesting", "data/farm.json: machines[2].job: expected a towed machine's job"},
+        {"/machines/3/job", "plowing", "data/farm.json: machines[3].job: a second machine for this job"},
+        {"/harvester/unlocked", 1, "data/farm.json: harvester.unlocked: expected true or false"},
+        {"/prices/MaxPrice", 10, "data/farm.json: prices.MaxPrice: expected a price not below MinPrice"},
+        {"/interface/rects/PauseButton", nullptr, "data/farm.json: interface.rects.PauseButton: missing"},
+        {"/interface/labels/HomeButton", nullptr, "(no error)"}, // not an element of the farm
+        {"/ground", 3, "data/farm.json: ground: expected an object"},
+    };
+    for (const Case& c : cases) {
+        json data = RealFarmData();
+        const json::json_pointer at(c.pointer);
+        if (c.value.is_null()) {
+            json& parent = data[at.parent_pointer()];
+            if (parent.is_array()) parent.erase(std::stoul(at.back()));
+            else parent.erase(at.back());
+        } else {
+            data[at] = c.value;
+        }
+        EXPECT_EQ(ErrorOf(data.dump()).rfind(c.message, 0), 0u) << c.pointer << ": " << ErrorOf(data.dump());
+    }
+    EXPECT_EQ(ErrorOf("{\"ground\": [1,").rfind("data/farm.json: not valid JSON at line 1", 0), 0u);
+    EXPECT_EQ(ErrorOf(RealFarmData().dump()), "(no error)");
+}
+
+TEST_F(FarmDataTest, ABadFileBuildsNothingAndSaysWhy) {
+    json data = RealFarmData();
+    data["fields"][4]["center"] = json::array({1});
+    Write(data.dump());
+    fs::copy_file(std::string(TF_SOURCE_DIR) + "/data/adverts.json", dir / "adverts.json");
+    fs::copy_file(std::string(TF_SOURCE_DIR) + "/data/menu.json", dir / "menu.json");
+    setenv("TF_DATA_DIR", dir.c_str(), 1);
+    std::vector<std::string> log;
+    engine::Debug::SetQuiet(false);
+    engine::Debug::SetSink([&](std::string_view line) { log.emplace_back(line); });
+    RegisterFarmScenes(world);
+    world.LoadScene(kFarmSceneIndex);
+    Frames(2);
+    engine::Debug::SetSink(nullptr);
+    EXPECT_EQ(world.FindObjectOfType<GameManager>(), nullptr);
+    EXPECT_EQ(world.Find("Fields"), nullptr);
+    bool named = false;
+    for (const auto& l : log) named |= l.find("data/farm.json: fields[4].center: expected 2 numbers") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+// ------------------------------------------------------------------ the real farm
+
+class RealFarmTest : public FarmTest {
+protected:
+    RealFarmTest() { gm = BuildFarmScene(world, LoadFarmLayout()); }
+    GameManager* gm = nullptr;
+};
+
+TEST_F(RealFarmTest, EveryReferenceOfTheManagerIsThereUnderItsName) {
+    const std::pair<GameObject*, const char*> named[] = {
+        {gm->NoInternetPanel, "NoInternetPanel"},   {gm->TractorControls, "TractorControls"},
+        {gm->SwitchingButton, "SwitchingButton"},   {gm->SwitchTractorImage, "SwitchTractorImage"},
+        {gm->SwitchHarviImage, "SwitchHarviImage"}, {gm->DetachButton, "DetachButton"},
+        {gm->plowingButton, "plowingButton"},       {gm->seedingButton, "seedingButton"},
+        {gm->sprayingButton, "sprayingButton"},     {gm->harvestingButton, "harvestingButton"},
+        {gm->trolleyButton, "trolleyButton"},       {gm->GameWinPanel, "GameWinPanel"},
+        {gm->GameOverPanel, "GameOverPanel"},       {gm->FieldPopUpStatus, "FieldPopUpStatus"},
+        {gm->LoadingImage, "LoadingImage"},         {gm->ProfileStats, "ProfileStats"},
+        {gm->ProfileSelectionPanel, "ProfileSelectionPanel"},
+        {gm->Sounds, "Sounds"},
+    };
+    for (const auto& [obj, name] : named) {
+        ASSERT_NE(obj, nullptr) << name;
+        EXPECT_EQ(obj->name, name);
+    }
+    for (GameObject* popUp : {gm->FieldPopUpStatus.get(), gm->NoInternetPanel.get()}) {
+        engine::Transform* texts = popUp->transform()->GetChild(1);
+        EXPECT_NE(texts->Find("title")->gameObject()->GetComponent<engine::Text>(), nullptr);
+        EXPECT_NE(texts->Find("mesg")->gameObject()->GetComponent<engine::Text>(), nullptr);
+    }
+    EXPECT_NE(gm->JobPercentSlider, nullptr);
+    EXPECT_EQ(gm->JobPerText->transform()->parent()->gameObject()->name, "JobProgressBox");
+    EXPECT_EQ(gm->TimeLeftText->transform()->parent()->gameObject()->name, "TimeBox");
+    EXPECT_NE(gm->LoadingSlider, nullptr);
+    EXPECT_NE(gm->JobOnBtn, gm->JobOffBtn);
+    EXPECT_NE(gm->Player, nullptr);
+    // Every button a player or a script presses.
+    for (const char* button : {"PauseButton", "SeedRatesButton", "RescueButton", "FreeCoinsButton"})
+        EXPECT_NE(world.Find(button)->GetComponent<engine::Button>(), nullptr) << button;
+}
+
+TEST_F(RealFarmTest, TheFarmHasItsFieldsVehiclesMachinesAndPlaces) {
+    ASSERT_EQ(gm->Vehicles.size(), 7u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gm->Vehicles[i]->gameObject()->tag, "Player") << i;
+    EXPECT_EQ(gm->Vehicles[6]->gameObject(), gm->harvestor.get());
+    EXPECT_EQ(gm->harvestor->tag, "Harvestor");
+
+    for (JobToDo job : {JobToDo::plowing, JobToDo::seeding, JobToDo::spraying, JobToDo::harvesting, JobToDo::selling}) {
+        GameObject* machine = gm->MachineOf(job);
+        ASSERT_NE(machine, nullptr) << JobName(job);
+        EXPECT_TRUE(machine->GetComponent<engine::Animator>()->HasParameter("On")) << JobName(job);
+        EXPECT_NE(machine->transform()->Find("Tag"), nullptr);
+        EXPECT_NE(machine->transform()->Find("Effects"), nullptr);
+    }
+
+    const auto fields = world.Find("Fields")->transform()->children();
+    EXPECT_GE(fields.size(), 8u);
+    for (engine::Transform* f : fields) {
+        EXPECT_EQ(f->gameObject()->tag, "fieldEnterance");
+        EXPECT_EQ(f->GetChild(0)->gameObject()->name, "Ground");
+        engine::Transform* parts = f->Find("FieldParts");
+        ASSERT_NE(parts, nullptr);
+        EXPECT_GT(parts->childCount(), 20);
+        EXPECT_EQ(parts->GetChild(0)->gameObject()->tag, "fieldpart");
+    }
+    EXPECT_FALSE(world.FindGameObjectsWithTag("Shop").empty());
+    for (const char* place : {"SeedShed", "SellingPoint", "Fences", "Trees", "Roads", "Ground", "VehicleCamera"})
+        EXPECT_NE(world.Find(place), nullptr) << place;
+    EXPECT_GE(world.Find("Trees")->transform()->childCount(), 20);
+}
+
+} // namespace
+} // namespace farm
