@@ -40,7 +40,9 @@ TEST_P(PairEvents, RaiseTheEventsOfTheirKind) {
             EXPECT_EQ(r->log.front(), "TriggerEnter:" + other);
             EXPECT_EQ(r->Count("TriggerStay"), 2);
         }
-        if (!c.triggerEvents && !c.collisionEvents) EXPECT_TRUE(r->log.empty());
+        if (!c.triggerEvents && !c.collisionEvents) {
+            EXPECT_TRUE(r->log.empty());
+        }
     }
 }
 
