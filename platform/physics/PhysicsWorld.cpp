@@ -1135,6 +1135,10 @@ struct PhysicsWorld::Impl {
                 body->setLinearVelocity(body->getLinearVelocity() + To(pend.impulse) * body->getLinearFactor());
                 push = true;
             }
+            if (pend.torqueImpulse != Vector3{} && Finite(pend.torqueImpulse)) {
+                body->applyTorqueImpulse(To(pend.torqueImpulse));
+                push = true;
+            }
             if (pend.angularImpulse != Vector3{} && Finite(pend.angularImpulse)) {
                 body->setAngularVelocity(body->getAngularVelocity() + To(pend.angularImpulse) * body->getAngularFactor());
                 push = true;
