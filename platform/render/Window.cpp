@@ -100,6 +100,8 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     // rest prints unrelated errors.
     bool desktop = envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
     if (!explicitDriver && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    // An X session alone: a moment's failure to connect must not send SDL off to other drivers.
+    if (!explicitDriver && envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // Connecting to an X server can fail for a moment when clients come and go quickly; try a
     // few times before calling the display missing.
     std::string driver, reason;
