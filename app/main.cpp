@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/PrefStore.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "scenes/SceneRegistry.h"
 
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
         frontend = app::Frontend::OpenWindow(world, error);
         if (!frontend) return Fail(error + " (run with --headless to play without a window)");
     }
+
+    // Headless runs mix into nothing; a missing sound device is logged and the game stays silent.
+    engine::AudioSystem::Attach(world, !opt.headless);
 
     auto store = engine::PrefStore::OpenFile(opt.prefsPath.empty() ? engine::PrefStore::DefaultPath() : opt.prefsPath);
     engine::PlayerPrefs::Use(store.get());
