@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/FarmCommands.h"
 #include "app/Frontend.h"
 #include "app/Options.h"
 #include "app/PrefsTool.h"
 #include "app/ScriptRunner.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/PrefStore.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
 #include "scenes/SceneRegistry.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     }
 
     app::RegisterUiCommands();
+    app::RegisterFarmCommands();
     std::optional<app::ScriptRunner> script;
     if (!opt.script.empty()) {
         script = app::ScriptRunner::Load(opt.script, error);
@@ -62,8 +64,10 @@ int main(int argc, char** argv) {
     if (!opt.headless) {
         frontend = app::Frontend::OpenWindow(world, error);
         if (!frontend) return Fail(error + " (run with --headless to play without a window)");
-        engine::AudioSystem::Attach(world, true); // the sound device, or silence when there is none
     }
+
+    // Headless runs mix into nothing; a missing sound device is logged and the game stays silent.
+    engine::AudioSystem::Attach(world, !opt.headless);
 
     auto store = engine::PrefStore::OpenFile(opt.prefsPath.empty() ? engine::PrefStore::DefaultPath() : opt.prefsPath);
     engine::PlayerPrefs::Use(store.get());

@@ -27,7 +27,7 @@ void DressSky(engine::World& world, const FarmLook& look);
 // Speckled grass tinting its mesh's own colours, repeated `repeat` times across.
 engine::MaterialPtr GrassMaterial(float repeat);
 // A patchy grass plane of `size` (x, z) centred under `parent`.
-engine::GameObject* BuildMeadow(engine::World& world, engine::Vector2 size, const GroundLook& look,
+engine::GameObject* BuildMeadow(engine::World& world, engine::Vector2 size, const LandLook& look,
                                 engine::Transform* parent);
 
 // One of the audio layer's stock sounds, made once and shared.

@@ -27,7 +27,7 @@ struct LensLook {
     float fieldOfView = 60, nearClip = 0.3f, farClip = 1000, lookHeight = 1;
 };
 
-struct GroundLook {
+struct LandLook {
     engine::Color grass, grassVariation, road, roadEdge, fieldGrass;
     int segments = 80;
     float grassTile = 4; // metres of ground one repeat of the grass texture covers
@@ -78,7 +78,7 @@ struct FarmLook {
     SkyLook sky;
     SunLook sun;
     LensLook lens;
-    GroundLook ground;
+    LandLook ground;
     BuildingsLook buildings;
     RigLook tractorRig, harvesterRig;
     std::vector<engine::Color> driverShirts; // one driver figure per avatar

@@ -16,6 +16,8 @@
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmDressing.h"
+#include "scenes/FarmMarket.h"
+#include "scenes/FieldsInScene.h"
 #include "scenes/MenuScene.h"
 
 namespace farm {
@@ -409,6 +411,7 @@ GameManager* FarmBuilder::Build() {
         gm->RescueEulerAngles = layout.rescueRotation;
         Ground();
         Fields();
+        BuildFieldsInScene(world, *gm, layout);
         Vehicles();
         Machines();
         Places();
@@ -422,9 +425,12 @@ GameManager* FarmBuilder::Build() {
 } // namespace
 
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
-    const FarmLook look = LoadFarmLook(); // a bad file builds nothing
+    const MarketData market = LoadMarketData(); // a bad file builds nothing
+    const FarmLook look = LoadFarmLook();
     EnsureAdvertising(world);
-    return FarmBuilder(world, layout, look).Build();
+    GameManager* gm = FarmBuilder(world, layout, look).Build();
+    BuildFarmMarket(world, *gm, layout, market);
+    return gm;
 }
 
 void BuildFarmScene(engine::World& world) {

@@ -27,38 +27,6 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
-// The engine note on the vehicle's own sound source: started once when the sounds set up, then only
-// tuned, so a vehicle the game muted stays quiet until the game plays its sounds again.
-class EngineNote final : public engine::VehicleSoundOutput {
-public:
-    EngineNote(engine::AudioSource* s, float gain) : source_(s), gain_(gain) {}
-    void SetEngine(float pitch, float volume) override {
-        engine::AudioSource* s = source_.get();
-        if (!s) return;
-        s->pitch = pitch;
-        s->volume = volume * gain_;
-        if (!started_) {
-            started_ = true;
-            s->Play();
-        }
-    }
-    void StopEngine() override {
-        started_ = false;
-        if (engine::AudioSource* s = source_.get()) s->Stop();
-    }
-    void PlayGearChange() override {
-        if (engine::AudioSource* s = source_.get(); s && s->isPlaying()) s->PlayOneShot(StockSound("click"), 0.4f);
-    }
-    void SetHorn(bool on) override {
-        if (engine::AudioSource* s = source_.get(); s && on) s->PlayOneShot(StockSound("horn"));
-    }
-
-private:
-    engine::Ref<engine::AudioSource> source_;
-    float gain_;
-    bool started_ = false;
-};
-
 // A farmer on the seat: legs, shirt, head and cap.
 engine::MeshPtr DriverMesh(Color shirt) {
     engine::MeshBuilder b;
@@ -153,14 +121,27 @@ private:
         }
     }
 
+    // The engine hums on the vehicle's own source and a gear change clicks; no horn, since the
+    // game plays every sound of the driven vehicle again whenever play resumes.
     void Sound(engine::VehicleController* v) {
-        auto* source = v->GetComponent<engine::AudioSource>();
-        if (!source) return;
-        source->clip = StockSound("engine");
-        source->spatialBlend = 1;
-        source->minDistance = look.sounds.engineHearingDistance;
+        auto* engineSound = v->GetComponent<engine::AudioSource>();
+        if (!engineSound) return;
+        engineSound->clip = StockSound("engine");
+        engineSound->spatialBlend = 1;
+        engineSound->minDistance = look.sounds.engineHearingDistance;
+        GameObject* gear = world.CreateGameObject("GearSound");
+        gear->transform()->SetParent(v->transform(), false);
+        auto* gearSound = gear->AddComponent<engine::AudioSource>();
+        gearSound->clip = StockSound("click");
+        gearSound->playOnAwake = false;
+        gearSound->spatialBlend = 1;
+        gearSound->minDistance = look.sounds.engineHearingDistance;
+        gearSound->volume = look.sounds.engineVolume * 0.5f;
         auto* sounds = v->gameObject()->AddComponent<engine::VehicleSounds>();
-        sounds->output = std::make_shared<EngineNote>(source, look.sounds.engineVolume);
+        sounds->engineSound = engineSound;
+        sounds->gearSound = gearSound;
+        sounds->idleVolume *= look.sounds.engineVolume;
+        sounds->fullVolume *= look.sounds.engineVolume;
     }
 
     // ------------------------------------------------------------------ on-screen controls

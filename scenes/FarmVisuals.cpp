@@ -355,7 +355,7 @@ engine::MaterialPtr GrassMaterial(float repeat) {
     return m;
 }
 
-GameObject* BuildMeadow(engine::World& world, Vector2 size, const GroundLook& look, Transform* parent) {
+GameObject* BuildMeadow(engine::World& world, Vector2 size, const LandLook& look, Transform* parent) {
     const int n = look.segments;
     MeshPtr mesh = engine::MeshFactory::Plane(size.x, size.y, n, n, look.grass);
     // Meadow patches: two scales of soft noise between the grass and its variation.

@@ -1,7 +1,10 @@
 #include "farm/gameplay/GameManager.h"
 
+#include "farm/gameplay/GameOverPanel.h"
+#include "farm/gameplay/JobWonPanel.h"
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
+#include "farm/gameplay/WholeNumbers.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -344,9 +347,17 @@ void GameManager::GameWin() {
     SyncPlayerLastPos();
     Show(GameWinPanel, true);
     PlaySoundOf(GameWinPanel);
+    // Switching a harvesting or trolley job on stores no reward: those jobs pay their own.
+    int silverCoins = keys::SCForTask.Get();
+    if (Job == JobToDo::harvesting) silverCoins = Rewards.harvesting;
+    else if (Job == JobToDo::selling) silverCoins = Rewards.selling;
+    JobWonPanel* panel = GameWinPanel ? GameWinPanel->GetComponent<JobWonPanel>() : nullptr;
     const std::string jobField = keys::CurrentJobField.Get();
-    for (auto& field : AllFields)
-        if (field && field->FieldName() == jobField) keys::TotalXP.Set(keys::TotalXP.Get() + 17);
+    for (auto& field : AllFields) {
+        if (!field || field->FieldName() != jobField) continue;
+        keys::TotalXP.Set(AddSaturated(keys::TotalXP.Get(), Rewards.xpPerWonJob));
+        if (panel) panel->RewardCoins(silverCoins, keys::CurrentStatus(jobField).Get());
+    }
     if (JobPercentSlider) JobPercentSlider->fillAmount = 0;
     if (JobPerText) JobPerText->text = "0%";
     ShowJobBoxes(false);
@@ -361,6 +372,10 @@ void GameManager::GameFailed() {
     SyncPlayerLastPos();
     Show(GameOverPanel, true);
     PlaySoundOf(GameOverPanel);
+    auto* panel = GameOverPanel ? GameOverPanel->GetComponent<farm::GameOverPanel>() : nullptr;
+    const std::string jobField = keys::CurrentJobField.Get();
+    for (auto& field : AllFields)
+        if (field && field->FieldName() == jobField && panel) panel->JobFailedIn(keys::CurrentStatus(jobField).Get());
     ShowJobBoxes(false);
     StartCoroutine(DecreaseSpeed());
 }

@@ -8,6 +8,7 @@
 #include "farm/gameplay/FarmNames.h"
 #include "farm/gameplay/JobField.h"
 #include "farm/gameplay/JobMachine.h"
+#include "farm/gameplay/JobRewards.h"
 #include "platform/ads/AdvertListener.h"
 #include "platform/ui/Ui.h"
 #include "platform/engine/Engine.h"
@@ -61,6 +62,8 @@ public:
     // Where a stuck tractor is put back on the road.
     engine::Vector3 RescuePosition{380, 1, 450};
     engine::Vector3 RescueEulerAngles{0, 180, 0};
+    // What harvesting and trolley jobs pay, and the experience of every won job.
+    JobRewards Rewards;
 
     // Process-wide: shared by every farm component, kept across scene changes.
     static inline int TimeLeft = 0;

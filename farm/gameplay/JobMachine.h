@@ -18,6 +18,8 @@ public:
     // No job set up on this machine any more (the harvester also stops harvesting).
     virtual void ClearJobProgress() = 0;
     virtual void DetachMachine() = 0;
+    // Shows the load "CropInSeeder" names (the seeder; others show nothing).
+    virtual void FillCrop() = 0;
 };
 
 } // namespace farm

@@ -22,6 +22,7 @@
 #include "platform/physics/RaycastVehicle.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/Bullet.h"
+#include "platform/physics/detail/TriggerOverlap.h"
 
 namespace engine {
 
@@ -110,30 +111,52 @@ struct MeshData {
 };
 
 struct ColliderRec {
-    PhysicsWorld::Impl* impl = nullptr;
+    // Read for every collider at every step: kept together at the front.
     Collider* col = nullptr;
+    GameObject* go = nullptr; // the collider's object and transform, fixed for its life
+    Transform* tr = nullptr;
+    BodyRec* owner = nullptr;
+    int layer = 0;
+    bool trigger = false;
+    bool hasShape = false;
+    bool placing = false; // inside Place: a body created on the way must not place it again
+    std::uint8_t linkCount = 0;
+    ColliderShape desc;
+    // The collider's transform and its parents up to its owner's transform (static: to the root) as
+    // last seen; while they are unchanged the shape's pose is too. Deep ones spill into `extraLinks`.
+    struct Link {
+        const Transform* t;
+        Vector3 p;
+        Quaternion r;
+        Vector3 s;
+    };
+    static constexpr size_t kInlineLinks = 2;
+    std::array<Link, kInlineLinks> inlineLinks{};
+    std::vector<Link> extraLinks;
+    Vector3 ownerScale{1, 1, 1};
+    const Link& link(size_t i) const { return i < kInlineLinks ? inlineLinks[i] : extraLinks[i - kInlineLinks]; }
+    void AddLink(const Link& l) {
+        if (linkCount < kInlineLinks)
+            inlineLinks[linkCount] = l;
+        else
+            extraLinks.push_back(l);
+        ++linkCount;
+    }
+
+    PhysicsWorld::Impl* impl = nullptr;
     Ref<Collider> ref;
     std::uint32_t serial = 0;
     size_t slot = 0;
-
-    BodyRec* owner = nullptr;
     int child = -1; // index in the owner's compound
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<MeshData> mesh;
     MeshPtr meshKeep;
     std::unique_ptr<btCollisionObject> object; // static colliders, triggers and concave meshes on bodies
-
-    ColliderShape desc;
     Vector3 scale{1, 1, 1};
-    int layer = 0;
-    bool trigger = false;
-    bool hasShape = false;
-    bool placing = false; // inside Place: a body created on the way must not place it again
     std::uint64_t badMeshVersion = 0; // a mesh version already reported as unusable
     // Static: world pose of the shape. On a body: pose relative to the body's object.
     Vector3 pos;
     Quaternion rot;
-    std::vector<Transform*> chain; // parents from the collider up to its owner's transform (or the root)
     std::uint32_t layerBits = 1;
     std::uint32_t collideMask = ~0u;
 };
@@ -258,7 +281,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld* self;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    bt::TriggerAwareDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
@@ -278,6 +301,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairHit> hits;
     std::vector<Event> events;
     std::vector<Collision> reports;
+    std::vector<std::pair<int, BodyRec*>> writeOrder;
     bool delivering = false;
 
     explicit Impl(PhysicsWorld* s) : self(s) {
@@ -474,28 +498,35 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
 
-    static void BuildChain(ColliderRec& r) {
-        r.chain.clear();
-        Transform* stop = r.owner ? r.owner->rb->transform() : nullptr;
-        Transform* t = r.col->transform();
-        if (t == stop) return;
-        for (;;) {
-            Transform* p = t->parent();
-            r.chain.push_back(p);
-            if (!p || p == stop) break;
-            t = p;
-        }
+    static Vector3 LossyScale(const Transform* t) {
+        Vector3 s = t->localScale;
+        for (const Transform* a = t->parent(); a; a = a->parent()) s = Vector3::Scale(a->localScale, s);
+        return s;
     }
 
-    static bool ChainIntact(const ColliderRec& r) {
-        const Transform* t = r.col->transform();
-        for (Transform* expected : r.chain) {
-            Transform* p = t->parent();
-            if (p != expected) return false;
-            if (!p) break;
-            t = p;
+    static void BuildKey(ColliderRec& r) {
+        r.linkCount = 0;
+        r.extraLinks.clear();
+        const Transform* stop = r.owner ? r.owner->rb->transform() : nullptr;
+        for (const Transform* t = r.tr; t && t != stop; t = t->parent())
+            r.AddLink({t, t->localPosition, t->localRotation, t->localScale});
+        if (stop) r.ownerScale = LossyScale(stop);
+    }
+
+    // Cheap test that nothing the shape's pose depends on has moved or been reparented.
+    static bool KeyUnchanged(const ColliderRec& r) {
+        const Transform* stop = r.owner ? r.owner->rb->transform() : nullptr;
+        const Transform* t = r.tr;
+        for (size_t i = 0; i < r.linkCount; ++i) {
+            const auto& k = r.link(i);
+            if (t != k.t || std::memcmp(&k.p, &t->localPosition, sizeof(Vector3)) != 0 ||
+                std::memcmp(&k.r, &t->localRotation, sizeof(Quaternion)) != 0 ||
+                std::memcmp(&k.s, &t->localScale, sizeof(Vector3)) != 0)
+                return false;
+            t = t->parent();
         }
-        return true;
+        if (t != stop) return false;
+        return !stop || Same(LossyScale(stop), r.ownerScale);
     }
 
     // Pose of the shape: static colliders in the world, body colliders relative to the body's object.
@@ -545,7 +576,7 @@ struct PhysicsWorld::Impl {
         r.placing = true;
         r.owner = ownerRb ? EnsureBody(ownerRb) : nullptr;
         r.placing = false;
-        BuildChain(r);
+        BuildKey(r);
         r.layer = std::clamp(c->gameObject()->layer, 0, 31);
         r.layerBits = 1u << r.layer;
         r.collideMask = matrix[static_cast<size_t>(r.layer)];
@@ -1018,16 +1049,25 @@ struct PhysicsWorld::Impl {
             }
             ++i;
         }
-        for (size_t i = 0; i < colliders.size();) {
-            Collider* c = colliders[i]->ref.get();
-            if (!c || !c->isActiveAndEnabled()) {
-                RemoveCollider(*colliders[i]);
-                continue;
-            }
-            ++i;
-        }
         for (size_t i = 0; i < bodies.size(); ++i) SyncBody(*bodies[i], dt);
-        for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+        // Hundreds of mostly unchanged colliders: fetch the objects a few ahead so the checks do
+        // not wait on memory one by one.
+        const size_t n = colliders.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 4 < n) {
+                const ColliderRec* ahead = colliders[i + 4].get();
+                for (const void* p : {static_cast<const void*>(ahead->col), static_cast<const void*>(ahead->go),
+                                      static_cast<const void*>(ahead->tr)}) {
+                    __builtin_prefetch(p);
+                    __builtin_prefetch(static_cast<const char*>(p) + 64);
+                }
+            }
+            if (i + 8 < n) {
+                const char* rec = reinterpret_cast<const char*>(colliders[i + 8].get());
+                for (int line = 0; line < 3; ++line) __builtin_prefetch(rec + 64 * line);
+            }
+            SyncCollider(*colliders[i]);
+        }
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
             if (b.massDirty) UpdateMass(b);
@@ -1095,6 +1135,10 @@ struct PhysicsWorld::Impl {
                 body->setLinearVelocity(body->getLinearVelocity() + To(pend.impulse) * body->getLinearFactor());
                 push = true;
             }
+            if (pend.torqueImpulse != Vector3{} && Finite(pend.torqueImpulse)) {
+                body->applyTorqueImpulse(To(pend.torqueImpulse));
+                push = true;
+            }
             if (pend.angularImpulse != Vector3{} && Finite(pend.angularImpulse)) {
                 body->setAngularVelocity(body->getAngularVelocity() + To(pend.angularImpulse) * body->getAngularFactor());
                 push = true;
@@ -1118,9 +1162,8 @@ struct PhysicsWorld::Impl {
 
     void SyncCollider(ColliderRec& r) {
         Collider* c = r.col;
-        if (!ChainIntact(r)) return Replace(r);
         if (c->isTrigger != r.trigger) return Replace(r);
-        int layer = std::clamp(c->gameObject()->layer, 0, 31);
+        int layer = std::clamp(r.go->layer, 0, 31);
         if (layer != r.layer) {
             r.layer = layer;
             r.layerBits = 1u << layer;
@@ -1133,7 +1176,9 @@ struct PhysicsWorld::Impl {
             r.desc = d;
             return Replace(r);
         }
-        if (!r.hasShape) return;
+        if (!r.hasShape || KeyUnchanged(r)) return;
+        if (FindOwner(c) != (r.owner ? r.owner->rb : nullptr)) return Replace(r); // reparented
+        BuildKey(r);
         Vector3 p, s;
         Quaternion q;
         ShapePose(r, p, q, s);
@@ -1152,8 +1197,8 @@ struct PhysicsWorld::Impl {
 
     void SyncOut(float dt) {
         // Parents first, so a child's world pose is written under its parent's new pose.
-        std::vector<std::pair<int, BodyRec*>> order;
-        order.reserve(bodies.size());
+        auto& order = writeOrder;
+        order.clear();
         for (auto& b : bodies) order.push_back({b->rb->transform()->parent() ? Depth(b->rb->transform()) : 0, b.get()});
         if (order.size() > 1 && std::any_of(order.begin(), order.end(), [](auto& e) { return e.first > 0; }))
             std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
@@ -1702,6 +1747,8 @@ void PhysicsWorld::Add(Collider* c) {
     auto rec = std::make_unique<ColliderRec>();
     rec->impl = impl_.get();
     rec->col = c;
+    rec->go = c->gameObject();
+    rec->tr = c->transform();
     rec->ref = c;
     rec->serial = impl_->nextSerial++;
     rec->slot = impl_->colliders.size();

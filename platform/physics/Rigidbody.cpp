@@ -78,9 +78,8 @@ void Rigidbody::AddRelativeForce(Vector3 f, ForceMode mode) { AddForce(rotation(
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
     switch (mode) {
     case ForceMode::Force: pending_.torque += t; break;
-    // Without the inertia at hand these act on the angular velocity directly.
     case ForceMode::Acceleration: pending_.angularImpulse += t * Time::fixedDeltaTime(); break;
-    case ForceMode::Impulse: pending_.angularImpulse += mass > 0.f ? t / mass : Vector3{}; break;
+    case ForceMode::Impulse: pending_.torqueImpulse += t; break;
     case ForceMode::VelocityChange: pending_.angularImpulse += t; break;
     }
 }

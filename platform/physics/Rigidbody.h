@@ -78,6 +78,7 @@ private:
     struct Pending {
         Vector3 force, torque;          // newtons, newton metres (this step)
         Vector3 impulse, angularImpulse; // applied as velocity changes
+        Vector3 torqueImpulse;           // newton metre seconds, through the inertia
         bool hasMovePosition = false, hasMoveRotation = false;
         Vector3 movePosition;
         Quaternion moveRotation;

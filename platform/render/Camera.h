@@ -28,6 +28,7 @@ public:
     float depth = 0.f;         // cameras draw in rising depth order
     int cullingMask = ~0;      // layers drawn
     bool allowShadows = true;
+    bool allowFog = true;      // off for map views looking down from far above
     RenderTexturePtr targetTexture;
 
     // Size of what the camera draws into, in pixels.

@@ -24,16 +24,20 @@ namespace {
 
 // ---------------------------------------------------------------- shaders
 
-const char* kLitVS = R"(#version 330 core
+// The lit shader is built in variants (see LitKey) so each draw pays only for what it uses: the
+// software rasteriser runs every branch of an if, so unused features must not be in the code.
+const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
 layout(location = 4) in vec4 iM0;
 layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColor;
+#endif
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -43,99 +47,130 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef SHADOWS
 out vec4 vShadow;
+#endif
 void main() {
+#ifdef INSTANCED
     mat4 inst = mat4(iM0, iM1, iM2, iM3);
     vec4 world = uModel * (inst * vec4(aPos, 1.0));
-    vWorld = world.xyz;
     vNormal = uNormalMat * (mat3(inst) * aNormal);
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = aColor * iColor;
+#else
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vNormal = uNormalMat * aNormal;
+    vColor = aColor;
+#endif
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#ifdef SHADOWS
     vShadow = uShadowVP * world;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kLitFS = R"(#version 330 core
+const char* kLitFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+#ifdef SHADOWS
 in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
-uniform sampler2DShadow uShadowMap;
-uniform int uUnlit;
-uniform int uShadows;
-uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
+uniform float uCutoff;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
-uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 
-float FogAmount(float d) {
-    if (uFogMode == 1) return clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-    if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
-    if (uFogMode == 3) { float k = uFogParams.z * d; return 1.0 - exp(-k * k); }
-    return 0.0;
-}
-
+#ifdef SHADOWS
 float Lit(float ndl) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     vec2 edge = abs(p.xy * 2.0 - 1.0);
     float reach = max(edge.x, edge.y);
-    if (reach >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = mix(0.0025, 0.0006, ndl);
     float z = p.z - bias;
-    vec2 t = uShadowTexel;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t.x, -t.y), z))
-            + texture(uShadowMap, vec3(p.xy + vec2( t.x, -t.y), z))
-            + texture(uShadowMap, vec3(p.xy + vec2(-t.x,  t.y), z))
-            + texture(uShadowMap, vec3(p.xy + vec2( t.x,  t.y), z));
+    vec2 t = uShadowTexel * 0.75;
+    // Two filtered taps: soft edges at half the cost of four. No mipmaps, so no derivatives.
+    float s = textureLod(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z), 0.0);
     // Fade out towards the edge of the map instead of ending in a line.
-    return mix(s * 0.25, 1.0, smoothstep(0.8, 1.0, reach));
+    return mix(s * 0.5, 1.0, clamp((reach - 0.8) * 5.0, 0.0, 1.0));
 }
+#endif
 
 void main() {
-    vec4 base = uColor * vColor * texture(uTex, vUv);
+    vec4 base = uColor * vColor;
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
+#ifdef CUTOUT
+    if (base.a < uCutoff) discard;
+#endif
+#ifdef UNLIT
     vec3 c = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, -uSunDir), 0.0);
-        float lit = (uShadows == 1 && ndl > 0.0) ? Lit(ndl) : 1.0;
-        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-        c = base.rgb * (ambient + uSunColor * ndl * mix(1.0 - uShadowStrength, 1.0, lit));
-    }
+#else
+    vec3 n = normalize(vNormal);
+#ifndef FOLIAGE
+    n = gl_FrontFacing ? n : -n;
+#endif
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+#ifdef SHADOWS
+    float lit = mix(1.0 - uShadowStrength, 1.0, Lit(ndl));
+#else
+    float lit = 1.0;
+#endif
+    vec3 c = base.rgb * (ambient + uSunColor * (ndl * lit));
+#endif
     c += uEmission;
-    c = mix(c, uFogColor, FogAmount(distance(vWorld, uEye)));
+#if defined(FOG_LINEAR)
+    float f = clamp(distance(vWorld, uEye) * uFogParams.x + uFogParams.y, 0.0, 1.0);
+    c = mix(c, uFogColor, f);
+#elif defined(FOG_EXP)
+    c = mix(c, uFogColor, 1.0 - exp2(-uFogParams.z * distance(vWorld, uEye)));
+#elif defined(FOG_EXP2)
+    float k = uFogParams.z * distance(vWorld, uEye);
+    c = mix(c, uFogColor, 1.0 - exp2(-k * k));
+#endif
     fragColor = vec4(c, base.a);
 }
 )";
 
-const char* kDepthVS = R"(#version 330 core
+const char* kDepthVS = R"(
 layout(location = 0) in vec3 aPos;
+#ifdef INSTANCED
 layout(location = 4) in vec4 iM0;
 layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (uModel * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0))); }
+void main() {
+#ifdef INSTANCED
+    gl_Position = uViewProj * (uModel * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)));
+#else
+    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+#endif
+}
 )";
 
-const char* kDepthFS = R"(#version 330 core
+const char* kDepthFS = R"(
 void main() {}
 )";
 
-const char* kFxVS = R"(#version 330 core
+const char* kFxVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -151,7 +186,7 @@ void main() {
 }
 )";
 
-const char* kFxFS = R"(#version 330 core
+const char* kFxFS = R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
@@ -181,7 +216,7 @@ void main() {
 }
 )";
 
-const char* kSkyVS = R"(#version 330 core
+const char* kSkyVS = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
@@ -190,7 +225,7 @@ void main() {
 }
 )";
 
-const char* kSkyFS = R"(#version 330 core
+const char* kSkyFS = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
@@ -218,6 +253,7 @@ void main() {
 
 struct Program {
     GLuint id = 0;
+    std::uint64_t cameraEpoch = 0; // per-camera uniforms are current for this pass
     std::unordered_map<std::string, GLint> locations;
     GLint Loc(const char* name) {
         auto it = locations.find(name);
@@ -233,16 +269,18 @@ std::string FirstLine(const std::string& s) {
     return s.substr(0, end == std::string::npos ? s.size() : end);
 }
 
-GLuint Compile(GLenum type, const char* src, const char* label, std::string& error) {
+GLuint Compile(GLenum type, const std::string& defines, const char* src, const std::string& label, std::string& error) {
+    std::string full = "#version 330 core\n" + defines + src;
+    const char* text = full.c_str();
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[2048] = {0};
         glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        error = std::string("render: shader '") + label + "' (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+        error = "render: shader '" + label + "' (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
                 ") failed to compile: " + FirstLine(log);
         glDeleteShader(s);
         return 0;
@@ -250,10 +288,10 @@ GLuint Compile(GLenum type, const char* src, const char* label, std::string& err
     return s;
 }
 
-bool Link(Program& p, const char* vs, const char* fs, const char* label, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, label, error);
+bool Link(Program& p, const char* vs, const char* fs, const std::string& label, const std::string& defines, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, defines, vs, label, error);
     if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, label, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, defines, fs, label, error);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -269,7 +307,7 @@ bool Link(Program& p, const char* vs, const char* fs, const char* label, std::st
     if (!ok) {
         char log[2048] = {0};
         glGetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
-        error = std::string("render: shader '") + label + "' failed to link: " + FirstLine(log);
+        error = "render: shader '" + label + "' failed to link: " + FirstLine(log);
         glDeleteProgram(p.id);
         p.id = 0;
         return false;
@@ -321,15 +359,55 @@ void NormalMatrix(const Matrix4x4& m, float out[9]) {
         for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
 }
 
-int FogModeIndex() {
+// Which lit shader variant a draw needs.
+enum LitFeature : unsigned {
+    kInstanced = 1u << 0,
+    kShadows = 1u << 1,
+    kTextured = 1u << 2,
+    kUnlit = 1u << 3,
+    kCutout = 1u << 4,
+    kFogLinear = 1u << 5,
+    kFogExp = 1u << 6,
+    kFogExp2 = 1u << 7,
+    kFoliage = 1u << 8,
+};
+
+std::string Defines(unsigned key) {
+    std::string d;
+    if (key & kInstanced) d += "#define INSTANCED\n";
+    if (key & kShadows) d += "#define SHADOWS\n";
+    if (key & kTextured) d += "#define TEXTURED\n";
+    if (key & kUnlit) d += "#define UNLIT\n";
+    if (key & kCutout) d += "#define CUTOUT\n";
+    if (key & kFogLinear) d += "#define FOG_LINEAR\n";
+    if (key & kFogExp) d += "#define FOG_EXP\n";
+    if (key & kFogExp2) d += "#define FOG_EXP2\n";
+    if (key & kFoliage) d += "#define FOLIAGE\n";
+    return d;
+}
+
+unsigned FogKey() {
     if (!RenderSettings::fog) return 0;
     switch (RenderSettings::fogMode) {
-    case FogMode::Linear: return 1;
-    case FogMode::Exponential: return 2;
-    case FogMode::ExponentialSquared: return 3;
+    case FogMode::Linear: return kFogLinear;
+    case FogMode::Exponential: return kFogExp;
+    case FogMode::ExponentialSquared: return kFogExp2;
     }
     return 0;
 }
+
+// Fog parameters as the shaders read them: linear as scale and offset, density pre-scaled for exp2.
+void FogParams(float out[3]) {
+    float span = RenderSettings::fogEndDistance - RenderSettings::fogStartDistance;
+    float scale = span > 1e-4f ? 1.f / span : 1e4f;
+    out[0] = scale;
+    out[1] = -RenderSettings::fogStartDistance * scale;
+    out[2] = RenderSettings::fogDensity * (RenderSettings::fogMode == FogMode::Exponential ? 1.44269504f : 1.20112241f);
+}
+
+// Batches up to this many vertices are baked into one buffer instead of drawn as GPU instances:
+// software rasterisers pay per instance, and baked batches cost real GPUs nothing either.
+constexpr size_t kBakeLimit = 400000;
 
 } // namespace
 
@@ -338,7 +416,11 @@ int FogModeIndex() {
 struct GlBackend::Impl {
     bool ok = false;
     std::string error;
-    Program lit, depth, fx, sky;
+    std::unordered_map<unsigned, Program> litPrograms;
+    std::unordered_map<unsigned, std::string> failedPrograms;
+    Program depthPlain, depthInstanced, fx, sky;
+    Program* current = nullptr;
+    std::uint64_t cameraEpoch = 0;
     GLuint emptyVao = 0;
     GLuint whiteTex = 0;
     GLuint fxVao = 0, fxVbo = 0, fxEbo = 0;
@@ -348,6 +430,16 @@ struct GlBackend::Impl {
     int fbWidth = 1, fbHeight = 1;
     int drawCalls = 0, drawCallsLast = 0;
     std::uint64_t frame = 0;
+
+    // What every lit draw of the current camera shares.
+    struct CameraState {
+        Matrix4x4 viewProj, shadowVP;
+        Vector3 eye, sunDir{0, -1, 0};
+        Color sunColor = Color::black();
+        float shadowStrength = 0;
+        bool shadows = false;
+        unsigned fog = 0;
+    } cam;
 
     struct MeshEntry {
         std::weak_ptr<Mesh> mesh;
@@ -367,13 +459,18 @@ struct GlBackend::Impl {
     };
     std::unordered_map<const Texture2D*, TextureEntry> textures;
 
+    // One mesh of an instanced renderer on the GPU: baked into one buffer, or as instances.
+    struct Batch {
+        const Mesh* mesh = nullptr;
+        std::uint64_t meshVersion = 0, version = 0;
+        bool baked = false;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0, instances = 0;
+        std::vector<GLsizei> tileFirst, tileCount, tileHalf; // baked: each tile's index range
+    };
     struct InstanceEntry {
         std::shared_ptr<detail::Life> life;
-        std::uint64_t version = 0;
-        const Mesh* mesh = nullptr;
-        std::uint64_t meshVersion = 0;
-        GLuint vao = 0, vbo = 0;
-        GLsizei count = 0;
+        Batch full, lod;
     };
     std::unordered_map<const InstancedMeshRenderer*, InstanceEntry> instances;
 
@@ -386,11 +483,18 @@ struct GlBackend::Impl {
 
     std::vector<FxVertex> fxVerts;
     std::vector<std::uint32_t> fxIdx;
+    std::vector<MeshVertex> scratchVerts;
+    std::vector<GLsizei> rangeCounts;
+    std::vector<const void*> rangeOffsets;
+    std::vector<std::uint32_t> scratchIdx;
     Mesh ribbon;
 
     void Build() {
-        if (!Link(lit, kLitVS, kLitFS, "lit", error) || !Link(depth, kDepthVS, kDepthFS, "depth", error) ||
-            !Link(fx, kFxVS, kFxFS, "effects", error) || !Link(sky, kSkyVS, kSkyFS, "sky", error)) {
+        if (!Link(depthPlain, kDepthVS, kDepthFS, "depth", "", error) ||
+            !Link(depthInstanced, kDepthVS, kDepthFS, "depth", Defines(kInstanced), error) ||
+            !Link(fx, kFxVS, kFxFS, "effects", "", error) || !Link(sky, kSkyVS, kSkyFS, "sky", "", error) ||
+            !Lit(0) || !Lit(kTextured | kShadows | kFogLinear)) {
+            if (error.empty()) error = "render: the lit shader could not be built";
             Debug::LogError(error);
             return;
         }
@@ -416,14 +520,74 @@ struct GlBackend::Impl {
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, color)));
         glBindVertexArray(0);
 
-        for (Program* p : {&lit, &fx}) {
-            glUseProgram(p->id);
-            glUniform1i(p->Loc("uTex"), 0);
-        }
-        glUseProgram(lit.id);
-        glUniform1i(lit.Loc("uShadowMap"), 1);
+        glUseProgram(fx.id);
+        glUniform1i(fx.Loc("uTex"), 0);
         glUseProgram(0);
         ok = true;
+    }
+
+    // The lit variant for `key`, built on first use; null (logged once) if it does not build.
+    Program* Lit(unsigned key) {
+        auto it = litPrograms.find(key);
+        if (it != litPrograms.end()) return &it->second;
+        if (failedPrograms.count(key)) return nullptr;
+        Program p;
+        std::string err;
+        if (!Link(p, kLitVS, kLitFS, "lit", Defines(key), err)) {
+            Debug::LogError(err);
+            failedPrograms[key] = err;
+            if (error.empty()) error = err;
+            return nullptr;
+        }
+        glUseProgram(p.id);
+        glUniform1i(p.Loc("uTex"), 0);
+        glUniform1i(p.Loc("uShadowMap"), 1);
+        current = nullptr;
+        return &litPrograms.emplace(key, std::move(p)).first->second;
+    }
+
+    void Use(Program* p) {
+        if (p != current) {
+            glUseProgram(p ? p->id : 0);
+            current = p;
+        }
+    }
+
+    // Binds a lit variant with the current camera's shared uniforms.
+    Program* BindLit(unsigned key) {
+        Program* p = Lit(key);
+        if (!p) return nullptr;
+        Use(p);
+        if (p->cameraEpoch != cameraEpoch) {
+            p->cameraEpoch = cameraEpoch;
+            glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, cam.viewProj.m);
+            glUniformMatrix4fv(p->Loc("uShadowVP"), 1, GL_FALSE, cam.shadowVP.m);
+            float texel = 1.f / static_cast<float>(std::max(1, shadowSize));
+            glUniform2f(p->Loc("uShadowTexel"), texel, texel);
+            glUniform1f(p->Loc("uShadowStrength"), cam.shadowStrength);
+            glUniform3f(p->Loc("uSunDir"), cam.sunDir.x, cam.sunDir.y, cam.sunDir.z);
+            glUniform3f(p->Loc("uSunColor"), cam.sunColor.r, cam.sunColor.g, cam.sunColor.b);
+            float ai = RenderSettings::ambientIntensity;
+            Color sa = RenderSettings::ambientSkyColor, ga = RenderSettings::ambientGroundColor;
+            glUniform3f(p->Loc("uSkyAmbient"), sa.r * ai, sa.g * ai, sa.b * ai);
+            glUniform3f(p->Loc("uGroundAmbient"), ga.r * ai, ga.g * ai, ga.b * ai);
+            glUniform3f(p->Loc("uEye"), cam.eye.x, cam.eye.y, cam.eye.z);
+            float fog[3];
+            FogParams(fog);
+            glUniform3fv(p->Loc("uFogParams"), 1, fog);
+            Color f = RenderSettings::fogColor;
+            glUniform3f(p->Loc("uFogColor"), f.r, f.g, f.b);
+        }
+        return p;
+    }
+
+    static unsigned MaterialKey(const Material& m) {
+        unsigned k = 0;
+        if (m.mainTexture) k |= kTextured;
+        if (m.unlit) k |= kUnlit;
+        if (m.alphaCutoff > 0.f) k |= kCutout;
+        if (m.foliage) k |= kFoliage;
+        return k;
     }
 
     ~Impl() {
@@ -431,7 +595,8 @@ struct GlBackend::Impl {
         for (auto& [k, e] : textures) glDeleteTextures(1, &e.id);
         for (auto& [k, e] : instances) FreeInstances(e);
         for (auto& [k, t] : targets) FreeTarget(t);
-        for (Program* p : {&lit, &depth, &fx, &sky})
+        for (auto& [k, p] : litPrograms) glDeleteProgram(p.id);
+        for (Program* p : {&depthPlain, &depthInstanced, &fx, &sky})
             if (p->id) glDeleteProgram(p->id);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteVertexArrays(1, &fxVao);
@@ -448,10 +613,15 @@ struct GlBackend::Impl {
         glDeleteBuffers(1, &e.ebo);
         e = {};
     }
+    static void FreeBatch(Batch& b) {
+        glDeleteVertexArrays(1, &b.vao);
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ebo);
+        b = {};
+    }
     static void FreeInstances(InstanceEntry& e) {
-        glDeleteVertexArrays(1, &e.vao);
-        glDeleteBuffers(1, &e.vbo);
-        e.vao = e.vbo = 0;
+        FreeBatch(e.full);
+        FreeBatch(e.lod);
     }
     static void FreeTarget(TargetEntry& t) {
         glDeleteFramebuffers(1, &t.fbo);
@@ -496,6 +666,26 @@ struct GlBackend::Impl {
         }
     }
 
+    static void Pack(const Mesh& m, const Matrix4x4* place, const Matrix4x4* normalPlace, Color tint, std::vector<MeshVertex>& out) {
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            Vector3 p = place ? place->MultiplyPoint(m.vertices[i]) : m.vertices[i];
+            Vector3 n = i < m.normals.size() ? m.normals[i] : Vector3::up();
+            if (normalPlace) n = normalPlace->MultiplyVector(n).normalized();
+            Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2{};
+            Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+            c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+            out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, PackColor(c)});
+        }
+    }
+
+    // Triangles whose indices are all inside the vertex list, offset by `base`.
+    static void GoodIndices(const Mesh& m, std::uint32_t base, std::vector<std::uint32_t>& out) {
+        const size_t n = m.vertices.size();
+        for (size_t i = 0; i + 2 < m.triangles.size(); i += 3)
+            if (m.triangles[i] < n && m.triangles[i + 1] < n && m.triangles[i + 2] < n)
+                out.insert(out.end(), {base + m.triangles[i], base + m.triangles[i + 1], base + m.triangles[i + 2]});
+    }
+
     MeshEntry* UseMesh(const MeshPtr& mesh) {
         MeshEntry& e = meshes[mesh.get()];
         bool same = !e.mesh.owner_before(mesh) && !mesh.owner_before(e.mesh) && !e.mesh.expired();
@@ -514,34 +704,18 @@ struct GlBackend::Impl {
         }
         e.mesh = mesh;
         e.version = mesh->version;
-        const Mesh& m = *mesh;
-        std::vector<MeshVertex> verts(m.vertices.size());
-        for (size_t i = 0; i < verts.size(); ++i) {
-            MeshVertex& v = verts[i];
-            v.pos[0] = m.vertices[i].x;
-            v.pos[1] = m.vertices[i].y;
-            v.pos[2] = m.vertices[i].z;
-            Vector3 n = i < m.normals.size() ? m.normals[i] : Vector3::up();
-            v.normal[0] = n.x;
-            v.normal[1] = n.y;
-            v.normal[2] = n.z;
-            Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2{};
-            v.uv[0] = uv.x;
-            v.uv[1] = uv.y;
-            v.color = PackColor(i < m.colors.size() ? m.colors[i] : Color::white());
-        }
-        // Indices past the vertex list would read outside the buffer: drop those triangles.
-        std::vector<std::uint32_t> idx;
-        idx.reserve(m.triangles.size());
-        for (size_t i = 0; i + 2 < m.triangles.size(); i += 3)
-            if (m.triangles[i] < verts.size() && m.triangles[i + 1] < verts.size() && m.triangles[i + 2] < verts.size())
-                idx.insert(idx.end(), {m.triangles[i], m.triangles[i + 1], m.triangles[i + 2]});
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(), GL_STATIC_DRAW);
-        e.indexCount = static_cast<GLsizei>(idx.size());
-        // Instance lists built on the old buffers must rebuild their vertex arrays.
+        scratchVerts.clear();
+        scratchIdx.clear();
+        Pack(*mesh, nullptr, nullptr, Color::white(), scratchVerts);
+        // Indices past the vertex list would read outside the buffer: those triangles are dropped.
+        GoodIndices(*mesh, 0, scratchIdx);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchVerts.size() * sizeof(MeshVertex)), scratchVerts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx.size() * sizeof(std::uint32_t)), scratchIdx.data(), GL_STATIC_DRAW);
+        e.indexCount = static_cast<GLsizei>(scratchIdx.size());
+        // Instance batches drawn from the old buffers must rebuild.
         for (auto& [r, inst] : instances)
-            if (inst.mesh == mesh.get()) inst.meshVersion = 0;
+            for (Batch* b : {&inst.full, &inst.lod})
+                if (b->mesh == mesh.get()) b->meshVersion = 0;
         return &e;
     }
 
@@ -552,7 +726,7 @@ struct GlBackend::Impl {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.rgba().data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -653,51 +827,136 @@ struct GlBackend::Impl {
         return &t;
     }
 
-    InstanceEntry* UseInstances(const InstancedDraw& d, MeshEntry& mesh) {
-        InstancedMeshRenderer& r = *d.renderer;
+    // The GPU form of one of a renderer's meshes, rebuilt when the instances or the mesh change.
+    // Baked batches hold every visible instance's copy of the mesh, tile after tile.
+    Batch* UseBatch(const InstancedMeshRenderer& r, bool far) {
         InstanceEntry& e = instances[&r];
         if (!e.life || e.life != r.life()) {
-            if (e.vao) FreeInstances(e);
-            e = {};
+            FreeInstances(e);
             e.life = r.life();
         }
-        bool rebuildVao = !e.vao || e.mesh != r.mesh.get() || e.meshVersion != r.mesh->version;
-        if (!e.vbo) glGenBuffers(1, &e.vbo);
-        if (rebuildVao) {
-            if (!e.vao) glGenVertexArrays(1, &e.vao);
-            glBindVertexArray(e.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+        const MeshPtr& mesh = far ? r.lodMesh : r.mesh;
+        Batch& b = far ? e.lod : e.full;
+        if (!mesh) return nullptr;
+        MeshEntry* m = UseMesh(mesh);
+        if (m->indexCount == 0) return nullptr;
+        const std::uint64_t layout = r.layoutVersion();
+        if (b.vao && b.mesh == mesh.get() && b.meshVersion == mesh->version && b.version == layout) return &b;
+
+        const auto& tiles = r.tiles();
+        const int visible = r.visibleCount();
+        const bool bake = mesh->vertices.size() * static_cast<size_t>(visible) <= kBakeLimit;
+        if (!b.vao || b.baked != bake) {
+            FreeBatch(b);
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(1, &b.vbo);
+            if (bake) glGenBuffers(1, &b.ebo);
+        }
+        b.baked = bake;
+        b.mesh = mesh.get();
+        b.meshVersion = mesh->version;
+        b.version = layout;
+        glBindVertexArray(b.vao);
+        if (bake) {
+            scratchVerts.clear();
+            scratchIdx.clear();
+            b.tileFirst.clear();
+            b.tileCount.clear();
+            b.tileHalf.clear();
+            std::vector<int> order;
+            for (const auto& tile : tiles) {
+                b.tileFirst.push_back(static_cast<GLsizei>(scratchIdx.size()));
+                order.clear();
+                for (size_t k = 0; k < tile.instances.size(); k += 2) order.push_back(tile.instances[k]);
+                const size_t half = order.size();
+                for (size_t k = 1; k < tile.instances.size(); k += 2) order.push_back(tile.instances[k]);
+                for (size_t k = 0; k < order.size(); ++k) {
+                    if (k == half && far) b.tileHalf.push_back(static_cast<GLsizei>(scratchIdx.size()) - b.tileFirst.back());
+                    int i = order[k];
+                    const Matrix4x4& place = r.matrices[static_cast<size_t>(i)];
+                    Matrix4x4 normalPlace;
+                    float nm[9];
+                    NormalMatrix(place, nm);
+                    for (int c = 0; c < 3; ++c)
+                        for (int rr = 0; rr < 3; ++rr) normalPlace.at(rr, c) = nm[c * 3 + rr];
+                    Color tint = static_cast<size_t>(i) < r.colors.size() ? r.colors[static_cast<size_t>(i)] : Color::white();
+                    auto base = static_cast<std::uint32_t>(scratchVerts.size());
+                    Pack(*mesh, &place, &normalPlace, tint, scratchVerts);
+                    GoodIndices(*mesh, base, scratchIdx);
+                }
+                b.tileCount.push_back(static_cast<GLsizei>(scratchIdx.size()) - b.tileFirst.back());
+                if (b.tileHalf.size() < b.tileCount.size()) b.tileHalf.push_back(b.tileCount.back());
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
             MeshAttributes();
-            glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
-            for (int c = 0; c < 4; ++c) {
-                glEnableVertexAttribArray(static_cast<GLuint>(4 + c));
-                glVertexAttribPointer(static_cast<GLuint>(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                      reinterpret_cast<void*>(static_cast<uintptr_t>(c * 16)));
-                glVertexAttribDivisor(static_cast<GLuint>(4 + c), 1);
-            }
-            glEnableVertexAttribArray(8);
-            glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(InstanceData), reinterpret_cast<void*>(offsetof(InstanceData, color)));
-            glVertexAttribDivisor(8, 1);
-            e.mesh = r.mesh.get();
-            e.meshVersion = r.mesh->version;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchVerts.size() * sizeof(MeshVertex)), scratchVerts.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx.size() * sizeof(std::uint32_t)), scratchIdx.data(), GL_STATIC_DRAW);
+            b.indexCount = static_cast<GLsizei>(scratchIdx.size());
+            b.instances = 0;
+            return &b;
         }
-        if (e.version != r.version()) {
-            e.version = r.version();
-            std::vector<InstanceData> data;
-            data.reserve(r.matrices.size());
-            for (int i = 0; i < r.count(); ++i) {
-                if (!r.IsVisible(i)) continue;
-                InstanceData id;
-                std::memcpy(id.m, r.matrices[static_cast<size_t>(i)].m, sizeof id.m);
-                id.color = PackColor(static_cast<size_t>(i) < r.colors.size() ? r.colors[static_cast<size_t>(i)] : Color::white());
-                data.push_back(id);
-            }
-            glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(InstanceData)), data.data(), GL_DYNAMIC_DRAW);
-            e.count = static_cast<GLsizei>(data.size());
+        std::vector<InstanceData> data;
+        data.reserve(static_cast<size_t>(visible));
+        for (int i = 0; i < r.count(); ++i) {
+            if (!r.IsVisible(i)) continue;
+            InstanceData id;
+            std::memcpy(id.m, r.matrices[static_cast<size_t>(i)].m, sizeof id.m);
+            id.color = PackColor(static_cast<size_t>(i) < r.colors.size() ? r.colors[static_cast<size_t>(i)] : Color::white());
+            data.push_back(id);
         }
-        return &e;
+        glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ebo);
+        MeshAttributes();
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(static_cast<GLuint>(4 + c));
+            glVertexAttribPointer(static_cast<GLuint>(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(c * 16)));
+            glVertexAttribDivisor(static_cast<GLuint>(4 + c), 1);
+        }
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(InstanceData), reinterpret_cast<void*>(offsetof(InstanceData, color)));
+        glVertexAttribDivisor(8, 1);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(InstanceData)), data.data(), GL_DYNAMIC_DRAW);
+        b.indexCount = m->indexCount;
+        b.instances = static_cast<GLsizei>(data.size());
+        b.tileFirst.clear();
+        b.tileCount.clear();
+        return &b;
+    }
+
+    // Draws the tiles of `d` that use `b` (near, or far and far-thin), nearest first, runs of
+    // neighbouring ranges joined. Far batches hold each tile's even-numbered instances first,
+    // so a thinned tile is the first half of its range.
+    void DrawTiles(const Batch& b, const InstancedDraw& d, bool far) {
+        glBindVertexArray(b.vao);
+        if (!b.baked) {
+            // GPU instances cannot skip tiles: the whole batch, drawn once.
+            if (b.instances > 0) glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, b.instances);
+            ++drawCalls;
+            return;
+        }
+        rangeCounts.clear();
+        rangeOffsets.clear();
+        GLsizei end = -1;
+        for (std::uint32_t t : d.order) {
+            if (t >= b.tileFirst.size()) continue;
+            std::uint8_t use = d.tiles[t];
+            if (far ? (use != InstancedDraw::kFar && use != InstancedDraw::kFarThin) : use != InstancedDraw::kNear) continue;
+            GLsizei count = use == InstancedDraw::kFarThin ? b.tileHalf[t] : b.tileCount[t];
+            if (count == 0) continue;
+            if (b.tileFirst[t] == end && count == b.tileCount[t]) {
+                rangeCounts.back() += count;
+            } else {
+                rangeCounts.push_back(count);
+                rangeOffsets.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(b.tileFirst[t]) * sizeof(std::uint32_t)));
+            }
+            end = count == b.tileCount[t] ? b.tileFirst[t] + count : -1;
+        }
+        if (rangeCounts.empty()) return;
+        glMultiDrawElements(GL_TRIANGLES, rangeCounts.data(), GL_UNSIGNED_INT, rangeOffsets.data(), static_cast<GLsizei>(rangeCounts.size()));
+        ++drawCalls;
     }
 
     void EnsureShadowMap(int size) {
@@ -723,15 +982,6 @@ struct GlBackend::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    // Non-instanced draws read the instance attributes as constants: identity and white.
-    static void ConstantInstance() {
-        glVertexAttrib4f(4, 1, 0, 0, 0);
-        glVertexAttrib4f(5, 0, 1, 0, 0);
-        glVertexAttrib4f(6, 0, 0, 1, 0);
-        glVertexAttrib4f(7, 0, 0, 0, 1);
-        glVertexAttrib4f(8, 1, 1, 1, 1);
-    }
-
     void ShadowPass(const RenderQueue& q) {
         EnsureShadowMap(q.shadow.mapSize);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -742,42 +992,28 @@ struct GlBackend::Impl {
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.f);
-        glUseProgram(depth.id);
-        glUniformMatrix4fv(depth.Loc("uViewProj"), 1, GL_FALSE, q.shadow.viewProjection.m);
-        ConstantInstance();
+        for (Program* p : {&depthPlain, &depthInstanced}) {
+            Use(p);
+            glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, q.shadow.viewProjection.m);
+        }
+        Use(&depthPlain);
         for (const auto& d : q.shadowCasters) {
             MeshEntry* m = UseMesh(d.mesh);
             glBindVertexArray(m->vao);
-            glUniformMatrix4fv(depth.Loc("uModel"), 1, GL_FALSE, d.model.m);
+            glUniformMatrix4fv(depthPlain.Loc("uModel"), 1, GL_FALSE, d.model.m);
             glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
             ++drawCalls;
         }
-        for (const auto& d : q.instancedCasters) {
-            MeshEntry* m = UseMesh(d.renderer->mesh);
-            InstanceEntry* e = UseInstances(d, *m);
-            if (e->count == 0) continue;
-            glBindVertexArray(e->vao);
-            glUniformMatrix4fv(depth.Loc("uModel"), 1, GL_FALSE, d.model.m);
-            glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, e->count);
-            ++drawCalls;
-        }
+        for (const auto& d : q.instancedCasters) DrawInstanced(d, nullptr);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
     }
 
-    void SetFog(Program& p, Vector3 eye) {
-        glUniform3f(p.Loc("uEye"), eye.x, eye.y, eye.z);
-        glUniform1i(p.Loc("uFogMode"), FogModeIndex());
-        glUniform3f(p.Loc("uFogParams"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
-        Color f = RenderSettings::fogColor;
-        glUniform3f(p.Loc("uFogColor"), f.r, f.g, f.b);
-    }
-
-    void Sky(const Camera& cam, const RenderQueue& q) {
-        glUseProgram(sky.id);
-        Matrix4x4 inv = cam.viewProjectionMatrix().inverse();
+    void Sky(const Camera& camera, const RenderQueue& q) {
+        Use(&sky);
+        Matrix4x4 inv = camera.viewProjectionMatrix().inverse();
         glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, inv.m);
-        Vector3 eye = cam.transform()->position();
+        Vector3 eye = camera.transform()->position();
         glUniform3f(sky.Loc("uEye"), eye.x, eye.y, eye.z);
         Color z = RenderSettings::skyZenithColor, h = RenderSettings::skyHorizonColor;
         // Below the horizon the sky meets the fog, so distant ground and sky blend.
@@ -792,87 +1028,113 @@ struct GlBackend::Impl {
             glUniform3f(sky.Loc("uSunDir"), d.x, d.y, d.z);
             glUniform3f(sky.Loc("uSunColor"), c.r * q.sun->intensity, c.g * q.sun->intensity, c.b * q.sun->intensity);
         }
-        glDisable(GL_DEPTH_TEST);
+        // Behind everything already drawn, so only open pixels pay for the sky.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls;
-        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     }
 
-    void SetMaterial(const Material& m) {
-        glUniform4f(lit.Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(lit.Loc("uEmission"), m.emission.r, m.emission.g, m.emission.b);
-        glUniform1i(lit.Loc("uUnlit"), m.unlit ? 1 : 0);
-        glUniform4f(lit.Loc("uUvTransform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, UseTexture(m.mainTexture));
+    void SetMaterial(Program& p, const Material& m) {
+        glUniform4f(p.Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(p.Loc("uEmission"), m.emission.r, m.emission.g, m.emission.b);
+        glUniform1f(p.Loc("uCutoff"), m.alphaCutoff);
+        glUniform4f(p.Loc("uUvTransform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
+        if (m.mainTexture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, UseTexture(m.mainTexture));
+        }
         if (m.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
     }
 
-    void DrawMesh(const MeshDraw& d, bool shadows) {
+    void SetModel(Program& p, const Matrix4x4& model) {
+        glUniformMatrix4fv(p.Loc("uModel"), 1, GL_FALSE, model.m);
+        float nm[9];
+        NormalMatrix(model, nm);
+        glUniformMatrix3fv(p.Loc("uNormalMat"), 1, GL_FALSE, nm);
+    }
+
+    unsigned DrawKey(const Material& m, bool receiveShadows) const {
+        return MaterialKey(m) | cam.fog | (cam.shadows && receiveShadows && !m.unlit ? kShadows : 0u);
+    }
+
+    void DrawMesh(const MeshDraw& d) {
         MeshEntry* m = UseMesh(d.mesh);
         if (m->indexCount == 0) return;
-        SetMaterial(*d.material);
-        glUniform1i(lit.Loc("uShadows"), shadows && d.receiveShadows ? 1 : 0);
-        glUniformMatrix4fv(lit.Loc("uModel"), 1, GL_FALSE, d.model.m);
-        float nm[9];
-        NormalMatrix(d.model, nm);
-        glUniformMatrix3fv(lit.Loc("uNormalMat"), 1, GL_FALSE, nm);
+        Program* p = BindLit(DrawKey(*d.material, d.receiveShadows));
+        if (!p) return;
+        SetMaterial(*p, *d.material);
+        SetModel(*p, d.model);
         glBindVertexArray(m->vao);
         glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
     }
 
-    void LitPass(const Camera& cam, const RenderQueue& q, bool shadows) {
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(lit.Loc("uViewProj"), 1, GL_FALSE, cam.viewProjectionMatrix().m);
-        glUniformMatrix4fv(lit.Loc("uShadowVP"), 1, GL_FALSE, q.shadow.viewProjection.m);
-        glUniform2f(lit.Loc("uShadowTexel"), 1.f / static_cast<float>(std::max(1, shadowSize)), 1.f / static_cast<float>(std::max(1, shadowSize)));
-        Vector3 sunDir = q.sun ? q.sun->direction() : Vector3{0, -1, 0};
-        Color sc = q.sun ? q.sun->color : Color::black();
+    // An instanced renderer's near and far tiles; with no material, into the shadow map. Big
+    // GPU-instanced batches cannot skip tiles and draw whole, with the near mesh if any is near.
+    void DrawInstanced(const InstancedDraw& d, const Material* mat) {
+        bool nearUsed = false, farUsed = false;
+        for (auto u : d.tiles) {
+            nearUsed |= u == InstancedDraw::kNear;
+            farUsed |= u == InstancedDraw::kFar || u == InstancedDraw::kFarThin;
+        }
+        const InstancedMeshRenderer& r = *d.renderer;
+        for (int pass = 0; pass < 2; ++pass) {
+            bool far = pass == 1;
+            if (!(far ? farUsed : nearUsed)) continue;
+            Batch* b = UseBatch(r, far);
+            if (!b) continue;
+            if (!b->baked && far && nearUsed) continue;
+            Program* p;
+            if (mat) {
+                p = BindLit(DrawKey(*mat, d.receiveShadows && !far) | (b->baked ? 0u : kInstanced));
+                if (!p) continue;
+                SetMaterial(*p, *mat);
+                SetModel(*p, d.model);
+            } else {
+                p = b->baked ? &depthPlain : &depthInstanced;
+                Use(p);
+                glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE, d.model.m);
+            }
+            DrawTiles(*b, d, far);
+        }
+    }
+
+    void LitPass(const Camera& camera, const RenderQueue& q, bool shadows, bool drawSky) {
+        ++cameraEpoch;
+        cam.viewProj = camera.viewProjectionMatrix();
+        cam.shadowVP = q.shadow.viewProjection;
+        cam.eye = camera.transform()->position();
+        cam.shadows = shadows;
+        cam.fog = camera.allowFog ? FogKey() : 0u;
+        cam.sunDir = q.sun ? q.sun->direction() : Vector3{0, -1, 0};
         float si = q.sun ? q.sun->intensity : 0.f;
-        glUniform3f(lit.Loc("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-        glUniform3f(lit.Loc("uSunColor"), sc.r * si, sc.g * si, sc.b * si);
-        glUniform1f(lit.Loc("uShadowStrength"), q.sun ? Mathf::Clamp01(q.sun->shadowStrength) : 0.f);
-        float ai = RenderSettings::ambientIntensity;
-        Color sa = RenderSettings::ambientSkyColor, ga = RenderSettings::ambientGroundColor;
-        glUniform3f(lit.Loc("uSkyAmbient"), sa.r * ai, sa.g * ai, sa.b * ai);
-        glUniform3f(lit.Loc("uGroundAmbient"), ga.r * ai, ga.g * ai, ga.b * ai);
-        SetFog(lit, cam.transform()->position());
+        Color sc = q.sun ? q.sun->color : Color::black();
+        cam.sunColor = {sc.r * si, sc.g * si, sc.b * si, 1};
+        cam.shadowStrength = q.sun ? Mathf::Clamp01(q.sun->shadowStrength) : 0.f;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        ConstantInstance();
-        for (const auto& d : q.opaque) DrawMesh(d, shadows);
+        glDepthFunc(GL_LEQUAL);
+        for (const auto& d : q.opaque)
+            if (!d.material->transparent) DrawMesh(d);
 
-        float nm[9];
-        for (const auto& d : q.instanced) {
-            MeshEntry* m = UseMesh(d.renderer->mesh);
-            InstanceEntry* e = UseInstances(d, *m);
-            if (e->count == 0 || m->indexCount == 0) continue;
-            SetMaterial(*d.renderer->material);
-            glUniform1i(lit.Loc("uShadows"), shadows && d.renderer->receiveShadows ? 1 : 0);
-            glUniformMatrix4fv(lit.Loc("uModel"), 1, GL_FALSE, d.model.m);
-            NormalMatrix(d.model, nm);
-            glUniformMatrix3fv(lit.Loc("uNormalMat"), 1, GL_FALSE, nm);
-            glBindVertexArray(e->vao);
-            glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, e->count);
-            ++drawCalls;
-        }
-        ConstantInstance();
+        for (const auto& d : q.instanced) DrawInstanced(d, d.renderer->material.get());
+        if (drawSky) Sky(camera, q);
 
         if (!q.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const auto& d : q.transparent) DrawMesh(d, shadows);
+            for (const auto& d : q.transparent) DrawMesh(d);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -913,12 +1175,23 @@ struct GlBackend::Impl {
         for (auto t : m.triangles) fxIdx.push_back(base + t);
     }
 
-    void EffectsPass(const Camera& cam, const RenderQueue& q) {
+    void EffectsPass(const Camera& camera, const RenderQueue& q) {
         if (q.trails.empty() && q.lines.empty() && q.particles.empty()) return;
-        glUseProgram(fx.id);
-        glUniformMatrix4fv(fx.Loc("uViewProj"), 1, GL_FALSE, cam.viewProjectionMatrix().m);
-        Vector3 eye = cam.transform()->position();
-        SetFog(fx, eye);
+        Use(&fx);
+        glUniformMatrix4fv(fx.Loc("uViewProj"), 1, GL_FALSE, camera.viewProjectionMatrix().m);
+        Vector3 eye = camera.transform()->position();
+        glUniform3f(fx.Loc("uEye"), eye.x, eye.y, eye.z);
+        int fogMode = 0;
+        switch (camera.allowFog ? FogKey() : 0u) {
+        case kFogLinear: fogMode = 1; break;
+        case kFogExp: fogMode = 2; break;
+        case kFogExp2: fogMode = 3; break;
+        default: break;
+        }
+        glUniform1i(fx.Loc("uFogMode"), fogMode);
+        glUniform3f(fx.Loc("uFogParams"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
+        Color f = RenderSettings::fogColor;
+        glUniform3f(fx.Loc("uFogColor"), f.r, f.g, f.b);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -939,17 +1212,16 @@ struct GlBackend::Impl {
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
 
-        Transform* ct = cam.transform();
+        Transform* ct = camera.transform();
         Vector3 right = ct->right(), up = ct->up(), fwd = ct->forward();
         struct Sorted {
             float depth;
             const Particle* p;
-            const ParticleSystem* s;
         };
         std::vector<Sorted> order;
         for (const ParticleSystem* s : q.particles) {
             order.clear();
-            for (const Particle& p : s->particles()) order.push_back({Vector3::Dot(p.position - eye, fwd), &p, s});
+            for (const Particle& p : s->particles()) order.push_back({Vector3::Dot(p.position - eye, fwd), &p});
             if (!s->additive)
                 std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
             for (const Sorted& o : order) {
@@ -991,6 +1263,7 @@ void GlBackend::BeginFrame(World&) {
     Impl& s = *impl_;
     s.drawCalls = 0;
     if (!s.ok) return;
+    s.current = nullptr; // others (the interface) may have changed the program
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, s.fbWidth, s.fbHeight);
@@ -1030,10 +1303,7 @@ void GlBackend::RenderCamera(World&, const Camera& cam, const RenderQueue& q) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        s.Sky(cam, q);
-        break;
+    case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::SolidColor: {
         Color c = cam.backgroundColor;
         glClearColor(c.r, c.g, c.b, c.a);
@@ -1043,7 +1313,7 @@ void GlBackend::RenderCamera(World&, const Camera& cam, const RenderQueue& q) {
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
     }
-    s.LitPass(cam, q, shadows);
+    s.LitPass(cam, q, shadows, cam.clearFlags == CameraClearFlags::Skybox);
     s.EffectsPass(cam, q);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1057,7 +1327,7 @@ void GlBackend::EndFrame(World&) {
     // Leave the state ImGui and SDL expect.
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
-    glUseProgram(0);
+    s.Use(nullptr);
     glBindVertexArray(0);
 }
 

@@ -15,7 +15,7 @@ public:
     float intensity = 0.9f;
     LightShadows shadows = LightShadows::Soft;
     float shadowStrength = 0.7f;  // 0: shadows invisible, 1: only ambient in shadow
-    float shadowDistance = 90.f;  // metres from the eye covered by the shadow map
+    float shadowDistance = 60.f;  // metres from the eye covered by the shadow map
 
     // Unit vector the light travels along (world space).
     Vector3 direction() const;

@@ -23,6 +23,10 @@ public:
     Color emission = Color::black();
     // Drawn from both sides (leaves, thin panels).
     bool doubleSided = false;
+    // Lights both sides of a face alike, by its normals as given (plants, whose normals point up).
+    bool foliage = false;
+    // Above 0, pixels whose alpha is below it are cut out (leaf and crop silhouettes).
+    float alphaCutoff = 0.f;
 
     Material() = default;
     explicit Material(Color c, TexturePtr tex = nullptr) : color(c), mainTexture(std::move(tex)) {}

@@ -37,19 +37,6 @@ void CylZ(MeshBuilder& b, Vector3 c, float r, float len, int segs, Color col, bo
     b.Cylinder({}, r, len, segs, col, smooth);
     b.Pop();
 }
-// A leaf: a thin triangle from `base` out along `dir` (drawn double-sided by crop materials).
-void Leaf(MeshBuilder& b, Vector3 base, Vector3 dir, float len, float width, Color col) {
-    Vector3 d = dir.normalized();
-    Vector3 side = Vector3::Cross(Vector3::up(), d).normalized();
-    if (side.sqrMagnitude() == 0.f) side = Vector3::right();
-    Vector3 mid = base + d * (len * 0.45f) + Vector3{0, len * 0.15f, 0};
-    Vector3 tip = base + d * len - Vector3{0, len * 0.1f, 0};
-    Vector3 up = Vector3::Cross(d, side).normalized();
-    if (up.y < 0) up = -up;
-    b.Triangle(base - side * (width * 0.3f), mid + side * (width * 0.5f), tip, col, up);
-    b.Triangle(base - side * (width * 0.3f), tip, mid - side * (width * 0.5f), col, up);
-}
-
 struct WheelSpot {
     std::string name;
     Vector3 position;
@@ -330,66 +317,119 @@ MeshPtr Models::Tree(TreeKind kind, float height, Color leaves) {
     return b.Build(kind == TreeKind::Pine ? "Pine" : "Tree");
 }
 
+namespace {
+// Plants are lit like a soft mass, not as thin blades: normals lean up and away from the stem,
+// and each blade darkens towards its base.
+void FoliageShading(Mesh& m, float height) {
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3& v = m.vertices[i];
+        m.normals[i] = Vector3{v.x * 0.6f, 1.f, v.z * 0.6f}.normalized();
+        float k = 0.62f + 0.38f * Mathf::Clamp01(v.y / std::max(1e-3f, height));
+        m.colors[i] = Shade(m.colors[i], k);
+    }
+    m.MarkChanged();
+}
+
+// A blade: one triangle from a base of `width` up to `tip`.
+void Blade(MeshBuilder& b, Vector3 base, Vector3 tip, float width, Color col) {
+    Vector3 d = tip - base;
+    Vector3 side = Vector3::Cross(Vector3::up(), Vector3{d.x, 0, d.z}).normalized();
+    if (side.sqrMagnitude() == 0.f) side = Vector3::right();
+    b.Triangle(base - side * (width * 0.5f), base + side * (width * 0.5f), tip, col, Vector3::Cross(side, d));
+}
+
+Vector3 Around(float degrees, float r, float y) {
+    float a = degrees * Mathf::Deg2Rad;
+    return {std::cos(a) * r, y, std::sin(a) * r};
+}
+} // namespace
+
 MeshPtr Models::CropPlant(CropKind kind, float height) {
+    // A handful of triangles each: fields hold thousands of these.
     MeshBuilder b;
     float h = std::max(0.05f, height);
-    const Color leaf{0.30f, 0.62f, 0.22f, 1};
-    auto ring = [&](int n, float y, float len, float w, Color c, float droop, float phase) {
-        for (int i = 0; i < n; ++i) {
-            float a = (phase + static_cast<float>(i) * 360.f / static_cast<float>(n)) * Mathf::Deg2Rad;
-            Leaf(b, {0, y, 0}, {std::cos(a), droop, std::sin(a)}, len, w, c);
-        }
-    };
+    const Color leaf{0.32f, 0.62f, 0.22f, 1};
     switch (kind) {
     case CropKind::Sprout:
-        ring(3, 0.f, 0.25f * h, 0.12f * h, Color{0.45f, 0.75f, 0.30f, 1}, 0.9f, 20);
+        for (int i = 0; i < 3; ++i) Blade(b, {0, 0, 0}, Around(40.f + 120.f * static_cast<float>(i), 0.18f * h, 0.22f * h), 0.1f * h, {0.45f, 0.76f, 0.30f, 1});
         break;
     case CropKind::Corn:
-        b.Box({0, h * 0.5f, 0}, {0.05f * h, h, 0.05f * h}, Color{0.40f, 0.60f, 0.22f, 1});
-        ring(3, h * 0.3f, 0.45f * h, 0.1f * h, leaf, 0.4f, 0);
-        ring(3, h * 0.6f, 0.4f * h, 0.09f * h, leaf, 0.5f, 60);
-        b.Cone({0, h, 0}, 0.06f * h, 0.15f * h, 4, Color{0.85f, 0.75f, 0.35f, 1});
-        BoxAt(b, {0.05f * h, h * 0.55f, 0}, {0.07f * h, 0.22f * h, 0.07f * h}, Color{0.95f, 0.82f, 0.25f, 1}, RotZ(-20));
+        b.Quad({0, h * 0.5f, 0}, {0.035f * h, 0, 0}, {0, h * 0.5f, 0}, Color{0.42f, 0.62f, 0.22f, 1});
+        for (int i = 0; i < 3; ++i) {
+            float y = h * (0.3f + 0.18f * static_cast<float>(i));
+            Blade(b, {0, y, 0}, Around(30.f + 130.f * static_cast<float>(i), 0.38f * h, y + 0.12f * h), 0.08f * h, leaf);
+        }
+        Blade(b, {0, h * 0.88f, 0}, {0, h * 1.05f, 0}, 0.08f * h, Color{0.88f, 0.78f, 0.38f, 1}); // tassel
         break;
     case CropKind::Sunflower:
-        b.Box({0, h * 0.45f, 0}, {0.05f * h, h * 0.9f, 0.05f * h}, Color{0.35f, 0.55f, 0.2f, 1});
-        ring(2, h * 0.45f, 0.3f * h, 0.15f * h, leaf, 0.2f, 0);
-        b.Push({0, h * 0.92f, 0.03f * h}, RotX(70));
-        b.Cylinder({}, 0.2f * h, 0.03f * h, 8, Color{0.98f, 0.80f, 0.10f, 1}, false);
-        b.Cylinder({0, 0.02f * h, 0}, 0.1f * h, 0.03f * h, 6, Color{0.35f, 0.22f, 0.10f, 1}, false);
-        b.Pop();
+        b.Quad({0, h * 0.42f, 0}, {0.03f * h, 0, 0}, {0, h * 0.42f, 0}, Color{0.36f, 0.56f, 0.20f, 1});
+        Blade(b, {0, h * 0.4f, 0}, Around(20.f, 0.3f * h, h * 0.5f), 0.14f * h, leaf);
+        Blade(b, {0, h * 0.5f, 0}, Around(200.f, 0.3f * h, h * 0.6f), 0.14f * h, leaf);
+        for (int i = 0; i < 4; ++i) { // the head, facing +z
+            float a0 = static_cast<float>(i) * 90.f * Mathf::Deg2Rad, a1 = a0 + 90.f * Mathf::Deg2Rad;
+            Vector3 c{0, h * 0.9f, 0.04f * h};
+            Vector3 p0 = c + Vector3{std::cos(a0), std::sin(a0), 0} * (0.2f * h), p1 = c + Vector3{std::cos(a1), std::sin(a1), 0} * (0.2f * h);
+            b.Triangle(c, p0, p1, i % 2 ? Color{0.98f, 0.80f, 0.10f, 1} : Color{0.95f, 0.70f, 0.08f, 1}, Vector3::forward());
+        }
         break;
     case CropKind::Cotton:
-        b.Box({0, h * 0.1f, 0}, {0.05f * h, h * 0.2f, 0.05f * h}, Color{0.40f, 0.32f, 0.20f, 1});
-        b.Sphere({0, h * 0.45f, 0}, h * 0.35f, 3, 5, Color{0.30f, 0.45f, 0.20f, 1}, false);
+        b.Frustum({0, 0, 0}, 0.05f * h, 0.3f * h, 0.55f * h, 4, Color{0.30f, 0.46f, 0.20f, 1}, true, false);
         for (int i = 0; i < 3; ++i) {
-            float a = static_cast<float>(i) * 2.1f;
-            b.Box({std::cos(a) * 0.25f * h, h * (0.6f + 0.1f * static_cast<float>(i)), std::sin(a) * 0.25f * h},
-                  {0.13f * h, 0.13f * h, 0.13f * h}, Color{0.97f, 0.97f, 0.95f, 1});
+            Vector3 c = Around(static_cast<float>(i) * 120.f, 0.18f * h, h * 0.62f);
+            b.Triangle(c + Vector3{-0.08f * h, 0, 0}, c + Vector3{0.08f * h, 0, 0}, c + Vector3{0, 0.14f * h, 0}, Color{0.98f, 0.98f, 0.96f, 1},
+                       Vector3{c.x, 0, c.z});
         }
         break;
     case CropKind::Sugarcane:
         for (int i = 0; i < 3; ++i) {
-            float a = static_cast<float>(i) * 2.1f, x = std::cos(a) * 0.07f * h, z = std::sin(a) * 0.07f * h;
-            b.Box({x, h * 0.45f, z}, {0.05f * h, h * 0.9f, 0.05f * h}, Color{0.55f, 0.65f, 0.25f, 1});
-            Leaf(b, {x, h * 0.85f, z}, {std::cos(a), 0.6f, std::sin(a)}, 0.35f * h, 0.08f * h, leaf);
+            Vector3 base = Around(static_cast<float>(i) * 120.f, 0.06f * h, 0);
+            Blade(b, base, Around(static_cast<float>(i) * 120.f + 15.f, 0.14f * h, h), 0.07f * h, Color{0.55f, 0.68f, 0.26f, 1});
         }
         break;
     case CropKind::Rice:
-        ring(5, 0.f, 0.6f * h, 0.06f * h, Color{0.55f, 0.75f, 0.30f, 1}, 1.6f, 10);
-        ring(3, h * 0.5f, 0.35f * h, 0.08f * h, Color{0.85f, 0.80f, 0.45f, 1}, -0.4f, 40);
+        for (int i = 0; i < 4; ++i)
+            Blade(b, {0, 0, 0}, Around(static_cast<float>(i) * 90.f + 20.f, 0.3f * h, 0.65f * h), 0.07f * h,
+                  i % 2 ? Color{0.55f, 0.76f, 0.30f, 1} : Color{0.80f, 0.78f, 0.42f, 1});
         break;
     case CropKind::Wheat:
-        for (int i = 0; i < 5; ++i) {
-            float a = static_cast<float>(i) * 1.26f, r = 0.06f * h;
-            Vector3 top{std::cos(a) * r * 2.f, h * 0.75f, std::sin(a) * r * 2.f};
-            b.Triangle({std::cos(a) * r, 0, std::sin(a) * r}, {std::cos(a) * r + 0.02f * h, 0, std::sin(a) * r}, top,
-                       Color{0.78f, 0.68f, 0.30f, 1}, {std::cos(a), 0, std::sin(a)});
-            b.Box(top + Vector3{0, 0.1f * h, 0}, {0.05f * h, 0.2f * h, 0.05f * h}, Color{0.90f, 0.76f, 0.35f, 1});
-        }
+        for (int i = 0; i < 3; ++i)
+            Blade(b, Around(static_cast<float>(i) * 120.f, 0.05f * h, 0), Around(static_cast<float>(i) * 120.f + 30.f, 0.12f * h, h), 0.16f * h,
+                  Color{0.90f, 0.76f, 0.34f, 1});
         break;
     }
-    return b.Build("Crop plant");
+    Mesh m = b.mesh();
+    FoliageShading(m, h);
+    auto out = std::make_shared<Mesh>(std::move(m));
+    out->name = "Crop plant";
+    return out;
+}
+
+MeshPtr Models::CropPlantFar(CropKind kind, float height) {
+    // One triangle in the plant's main colour: what a distant field needs.
+    MeshPtr near = CropPlant(kind, height);
+    Color avg{0, 0, 0, 1};
+    for (const Color& c : near->colors) avg = {avg.r + c.r, avg.g + c.g, avg.b + c.b, 1};
+    float n = static_cast<float>(std::max<size_t>(1, near->colors.size()));
+    avg = {avg.r / n, avg.g / n, avg.b / n, 1};
+    float h = std::max(0.05f, height) * (kind == CropKind::Sprout ? 0.25f : kind == CropKind::Rice ? 0.65f : 0.95f);
+    MeshBuilder b;
+    b.Triangle({-0.3f * h, 0, 0}, {0.3f * h, 0, 0}, {0, h, 0}, avg, Vector3::back());
+    Mesh m = b.mesh();
+    FoliageShading(m, h);
+    auto out = std::make_shared<Mesh>(std::move(m));
+    out->name = "Crop plant (far)";
+    return out;
+}
+
+MaterialPtr Models::CropMaterial() {
+    static MaterialPtr m = [] {
+        auto mat = std::make_shared<Material>(Color::white());
+        mat->name = "Crops";
+        mat->doubleSided = true;
+        mat->foliage = true;
+        return mat;
+    }();
+    return m;
 }
 
 GameObject* Models::Spawn(World& world, const std::string& name, MeshPtr mesh, MaterialPtr material, Transform* parent) {

@@ -45,8 +45,11 @@ struct Models {
     // A run of posts every 2 m with two rails, along +z from the origin.
     static MeshPtr Fence(float length, Color wood = {0.55f, 0.40f, 0.25f, 1});
     static MeshPtr Tree(TreeKind kind, float height = 6.f, Color leaves = {0.20f, 0.48f, 0.20f, 1});
-    // A single plant about `height` tall, for instancing (a few dozen triangles).
+    // A single plant about `height` tall, for instancing by the thousand (a few triangles), and
+    // its one-triangle stand-in for distant fields. Draw both with CropMaterial().
     static MeshPtr CropPlant(CropKind kind, float height = 1.f);
+    static MeshPtr CropPlantFar(CropKind kind, float height = 1.f);
+    static MaterialPtr CropMaterial();
 
     // An object with a MeshFilter and MeshRenderer (shared material when `material` is null).
     static GameObject* Spawn(World& world, const std::string& name, MeshPtr mesh, MaterialPtr material = nullptr,

@@ -39,7 +39,12 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Spawn() {
     if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
-    RandomSource& rnd = gameObject()->world().services.random;
+    if (!seeded_) {
+        static std::uint64_t created = 0;
+        rng_.Seed(randomSeed ? randomSeed : 0x9e3779b97f4a7c15ull + ++created);
+        seeded_ = true;
+    }
+    RandomSource& rnd = rng_;
     auto jitter = [&](float v) {
         float r = Mathf::Clamp01(randomness);
         return r > 0.f ? v * (1.f + rnd.Range(-r, r)) : v;

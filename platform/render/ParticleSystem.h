@@ -2,10 +2,12 @@
 // Particles simulated on the CPU in LateUpdate on scaled time (so counts are the same with or
 // without a window) and drawn as soft camera-facing quads. Emission: `emissionRate` per second from
 // a cone (or sphere) at the object, each particle living `startLifetime` seconds.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Services.h"
 #include "platform/render/Registry.h"
 
 namespace engine {
@@ -40,6 +42,8 @@ public:
     float shapeAngle = 25.f;         // cone half-angle, degrees, around the object's up axis
     float shapeRadius = 0.1f;
     bool additive = false;           // glow (fire, sparks) instead of alpha blending
+    // Effects draw their own random numbers, so they never shift the game's seeded sequence.
+    std::uint64_t randomSeed = 0;    // 0: one of its own, by creation order
 
     void Play();
     // Stops emitting; live particles finish their lives unless `clear`.
@@ -66,6 +70,8 @@ public:
 private:
     void Spawn();
     std::vector<Particle> particles_;
+    RandomSource rng_{1};
+    bool seeded_ = false;
     bool playing_ = false;
     bool paused_ = false;
     float playTime_ = 0;

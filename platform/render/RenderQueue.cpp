@@ -20,6 +20,9 @@ float MaxScale(const Matrix4x4& m) {
     auto len = [&](int c) { return std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c)); };
     return std::max(len(0), std::max(len(1), len(2)));
 }
+// Beyond this many lod distances, instanced tiles thin out to every other instance.
+constexpr float kThinFactor = 2.5f;
+
 bool Layered(const Camera& cam, const GameObject* go) {
     int layer = std::clamp(go->layer, 0, 31);
     return (cam.cullingMask & (1 << layer)) != 0;
@@ -107,6 +110,10 @@ RenderQueue BuildRenderQueue(World& world, const Camera& cam, BoundsCache& bound
     Frustum view = Frustum::FromMatrix(cam.viewProjectionMatrix());
     Frustum light = q.shadow.enabled ? Frustum::FromMatrix(q.shadow.viewProjection) : Frustum{};
     Vector3 eye = cam.transform()->position();
+    // Only what reaches into the shadow map's area can be shadowed.
+    auto inShadow = [&](Vector3 c, float rad) {
+        return q.shadow.enabled && Vector3::Distance(c, q.shadow.centre) < q.shadow.radius * 1.42f + rad;
+    };
 
     for (MeshRenderer* r : Registry<MeshRenderer>::InWorld(world)) {
         GameObject* go = r->gameObject();
@@ -117,10 +124,10 @@ RenderQueue BuildRenderQueue(World& world, const Camera& cam, BoundsCache& bound
         d.mesh = f->sharedMesh;
         d.material = r->sharedMaterial.get();
         d.model = go->transform()->localToWorldMatrix();
-        d.receiveShadows = r->receiveShadows;
         BoundsCache::Sphere s = bounds.Get(d.mesh);
         Vector3 c = d.model.MultiplyPoint(s.centre);
         float rad = s.radius * MaxScale(d.model);
+        d.receiveShadows = r->receiveShadows && inShadow(c, rad);
         d.distance = Vector3::Distance(eye, c);
         if (q.shadow.enabled && r->castShadows && !d.material->transparent && light.IntersectsSphere(c, rad)) q.shadowCasters.push_back(d);
         if (!view.IntersectsSphere(c, rad)) continue;
@@ -133,13 +140,42 @@ RenderQueue BuildRenderQueue(World& world, const Camera& cam, BoundsCache& bound
     for (InstancedMeshRenderer* r : Registry<InstancedMeshRenderer>::InWorld(world)) {
         GameObject* go = r->gameObject();
         if (!Layered(cam, go) || !r->mesh || !r->material || r->mesh->triangles.empty() || r->count() == 0) continue;
-        InstancedDraw d{r, go->transform()->localToWorldMatrix()};
-        Vector3 lo, hi;
-        r->LocalBounds(lo, hi);
-        Vector3 c = d.model.MultiplyPoint((lo + hi) * 0.5f);
-        float rad = (hi - lo).magnitude() * 0.5f * MaxScale(d.model);
-        if (q.shadow.enabled && r->castShadows && light.IntersectsSphere(c, rad)) q.instancedCasters.push_back(d);
-        if (view.IntersectsSphere(c, rad)) q.instanced.push_back(d);
+        const Matrix4x4 model = go->transform()->localToWorldMatrix();
+        const float scale = MaxScale(model);
+        const bool hasLod = r->lodMesh && !r->lodMesh->triangles.empty() && r->lodDistance > 0.f;
+        const auto& tiles = r->tiles();
+        // Tiles seen by `frustum`, each with the mesh its distance from the eye asks for.
+        auto pick = [&](const Frustum& frustum, InstancedDraw& d) {
+            d.renderer = r;
+            d.model = model;
+            d.tiles.assign(tiles.size(), InstancedDraw::kSkip);
+            bool nearShadowed = false;
+            std::vector<std::pair<float, std::uint32_t>> byDistance;
+            for (size_t t = 0; t < tiles.size(); ++t) {
+                Vector3 c = model.MultiplyPoint((tiles[t].min + tiles[t].max) * 0.5f);
+                float rad = (tiles[t].max - tiles[t].min).magnitude() * 0.5f * scale;
+                if (!frustum.IntersectsSphere(c, rad)) continue;
+                float gap = Vector3::Distance(eye, c) - rad;
+                bool far = hasLod && gap > r->lodDistance;
+                bool thin = far && gap > r->lodDistance * kThinFactor && tiles[t].instances.size() > 1;
+                d.tiles[t] = thin ? InstancedDraw::kFarThin : far ? InstancedDraw::kFar : InstancedDraw::kNear;
+                int n = static_cast<int>(tiles[t].instances.size());
+                d.instances += thin ? (n + 1) / 2 : n;
+                if (!far && inShadow(c, rad)) nearShadowed = true;
+                byDistance.push_back({gap, static_cast<std::uint32_t>(t)});
+            }
+            // Nearest first: what they hide is never shaded.
+            std::sort(byDistance.begin(), byDistance.end());
+            for (const auto& [gap, t] : byDistance) d.order.push_back(t);
+            d.receiveShadows = r->receiveShadows && nearShadowed;
+            return d.instances > 0;
+        };
+        InstancedDraw d;
+        if (pick(view, d)) q.instanced.push_back(std::move(d));
+        if (q.shadow.enabled && r->castShadows) {
+            InstancedDraw caster;
+            if (pick(light, caster)) q.instancedCasters.push_back(std::move(caster));
+        }
     }
     for (ParticleSystem* p : Registry<ParticleSystem>::InWorld(world))
         if (Layered(cam, p->gameObject()) && p->particleCount() > 0) q.particles.push_back(p);

@@ -32,13 +32,19 @@ struct MeshDraw {
     MeshPtr mesh;
     const Material* material = nullptr;
     Matrix4x4 model;
-    bool receiveShadows = true;
+    bool receiveShadows = true; // wants shadows and reaches into the shadowed area
     float distance = 0; // eye to the bounds centre
 };
 
 struct InstancedDraw {
+    // Very far tiles draw every other instance, with the lodMesh.
+    enum TileUse : std::uint8_t { kSkip = 0, kNear = 1, kFar = 2, kFarThin = 3 };
     InstancedMeshRenderer* renderer = nullptr;
     Matrix4x4 model;
+    std::vector<std::uint8_t> tiles; // per renderer tile, how it is drawn
+    std::vector<std::uint32_t> order; // tiles to draw, nearest first
+    int instances = 0;               // drawn this time
+    bool receiveShadows = false;     // for the near tiles; distant stand-ins are never shadowed
 };
 
 // The sun's orthographic view around the part of the scene the camera sees.

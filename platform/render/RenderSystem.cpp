@@ -25,7 +25,7 @@ void RenderSystem::RenderFrame() {
         RenderQueue q = BuildRenderQueue(world_, *cam, bounds_, shadowMapSize);
         stats_.cameras++;
         stats_.meshes += static_cast<int>(q.opaque.size() + q.transparent.size());
-        for (const auto& d : q.instanced) stats_.instances += d.renderer->visibleCount();
+        for (const auto& d : q.instanced) stats_.instances += d.instances;
         for (const auto* p : q.particles) stats_.particles += p->particleCount();
         stats_.trails += static_cast<int>(q.trails.size());
         backend_->RenderCamera(world_, *cam, q);

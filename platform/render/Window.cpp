@@ -19,6 +19,10 @@
 #include "platform/ui/UiDrawer.h"
 
 namespace engine {
+namespace {
+// ImGui and the GL state are process-wide: one window at a time.
+bool g_windowOpen = false;
+} // namespace
 
 struct Window::Impl {
     World* world = nullptr;
@@ -29,6 +33,7 @@ struct Window::Impl {
     RenderSystem* system = nullptr;
     bool imgui = false;
     bool gamepads = false;
+    bool owner = false; // this is the open window (not one that failed half way)
     bool focused = true;
     bool fullscreen = false;
     SdlInput input;
@@ -82,6 +87,10 @@ struct Window::Impl {
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {
+    if (g_windowOpen) {
+        error = "cannot open a window: one is already open";
+        return nullptr;
+    }
     // SDL would otherwise catch Ctrl-C for itself and the app could not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
@@ -91,6 +100,8 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     // rest prints unrelated errors.
     bool desktop = envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
     if (!explicitDriver && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    // An X session alone: a moment's failure to connect must not send SDL off to other drivers.
+    if (!explicitDriver && envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // Connecting to an X server can fail for a moment when clients come and go quickly; try a
     // few times before calling the display missing.
     std::string driver, reason;
@@ -184,10 +195,17 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     world.GetOrAddSystem<InputSystem>();
     s.system = &RenderSystem::Attach(world);
     s.system->SetBackend(std::move(backend));
+    g_windowOpen = true;
+    s.owner = true;
     Impl* impl = &s;
     s.system->interfacePass = [impl] { impl->InterfaceFrame(); };
     s.system->onDestroy = [impl] { impl->Detach(); };
     s.SyncScreen();
+    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // A software rasteriser spends a fifth of its frame on a 2048 shadow map; 1024 looks nearly
+    // the same at the default shadow distance.
+    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos)
+        s.system->shadowMapSize = 1024;
     Debug::Log(std::string("window: ") + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ", " +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
@@ -212,6 +230,7 @@ Window::~Window() {
     s.input.Close();
     if (s.gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (s.owner) g_windowOpen = false;
 }
 
 bool Window::PumpEvents() {

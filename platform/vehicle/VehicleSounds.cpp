@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/vehicle/TouchControls.h"
@@ -10,18 +11,25 @@
 
 namespace engine {
 
+void VehicleSounds::Silence() {
+    horn = false;
+    for (AudioSource* s : {engineSound.get(), gearSound.get(), hornSound.get()})
+        if (s) s->Stop();
+}
+
 void VehicleSounds::Refresh() {
-    bool was = soundsOn;
     soundsOn = VehicleKeys::Sounds.Get() == 0;
     if (!vehicle) vehicle = GetComponent<VehicleController>();
     if (VehicleController* v = vehicle.get()) lastGearChanges_ = v->gearChanges;
-    if (was && !soundsOn) {
-        horn = false;
+    if (!soundsOn) {
+        // Sources that play on their own when they wake are stopped too.
+        Silence();
         enginePitch = engineVolume = 0;
-        if (output) {
-            output->StopEngine();
-            output->SetHorn(false);
-        }
+        return;
+    }
+    if (AudioSource* e = engineSound.get()) {
+        e->loop = true;
+        if (!e->isPlaying()) e->Play();
     }
 }
 
@@ -34,13 +42,7 @@ void VehicleSounds::OnEnable() {
     if (started_) Refresh();
 }
 
-void VehicleSounds::OnDisable() {
-    if (output && soundsOn) {
-        output->StopEngine();
-        output->SetHorn(false);
-    }
-    horn = false;
-}
+void VehicleSounds::OnDisable() { Silence(); }
 
 void VehicleSounds::Update() {
     if (!soundsOn) return;
@@ -50,14 +52,22 @@ void VehicleSounds::Update() {
     float share = std::clamp((v->engineRPM - v->minEngineRPM) / span, 0.f, 1.f);
     enginePitch = idlePitch + (maxPitch - idlePitch) * share;
     engineVolume = idleVolume + (fullVolume - idleVolume) * std::clamp(v->throttleInput, 0.f, 1.f);
-    bool honk = v->enabled() && (Input::GetButton("Horn") || (v->controls && v->controls->horn()));
-    if (output) {
-        output->SetEngine(enginePitch, engineVolume);
-        if (v->gearChanges != lastGearChanges_) output->PlayGearChange();
-        if (honk != horn) output->SetHorn(honk);
+    if (AudioSource* e = engineSound.get()) {
+        e->pitch = enginePitch;
+        e->volume = engineVolume;
     }
-    if (v->gearChanges != lastGearChanges_) ++gearChangesPlayed;
+    if (v->gearChanges != lastGearChanges_)
+        if (AudioSource* g = gearSound.get()) g->Play();
     lastGearChanges_ = v->gearChanges;
+    bool honk = v->enabled() && (Input::GetButton("Horn") || (v->controls && v->controls->horn()));
+    if (AudioSource* h = hornSound.get()) {
+        if (honk && !h->isPlaying()) {
+            h->loop = true;
+            h->Play();
+        } else if (!honk && horn) {
+            h->Stop();
+        }
+    }
     horn = honk;
 }
 

@@ -11,6 +11,7 @@ public:
     float trailOffset = 0;
     int detached = 0;
     int cleared = 0;
+    int filled = 0;
 
     engine::GameObject* EffectsObject() const override { return effects.get(); }
     engine::GameObject* TagObject() const override { return tag.get(); }
@@ -25,6 +26,7 @@ public:
     }
     void ClearJobProgress() override { ++cleared; }
     void DetachMachine() override { ++detached; }
+    void FillCrop() override { ++filled; }
 
     // Onto a machine of the farm scene: its "Effects" and "Tag" children.
     static FakeMachine* On(engine::GameObject* machine) {

@@ -53,6 +53,10 @@ TEST_F(PhysicsTest, ForcesAndConstraints) {
     Body(a)->AddRelativeForce({0, 0, 200}); // one step of 200 N on 2 kg
     Steps(1);
     EXPECT_NEAR(Body(a)->velocity.z, 2.f, 1e-3f);
+    // A torque impulse turns through the inertia: a 2 kg unit cube has 1/3 kg m^2 about y.
+    Body(a)->AddTorque({0, 1, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(Body(a)->angularVelocity.y, 3.f, 0.01f);
 }
 
 // A kinematic trigger under a moving object that has no body of its own (a machine's zone on a

@@ -40,7 +40,9 @@ TEST_P(PairEvents, RaiseTheEventsOfTheirKind) {
             EXPECT_EQ(r->log.front(), "TriggerEnter:" + other);
             EXPECT_EQ(r->Count("TriggerStay"), 2);
         }
-        if (!c.triggerEvents && !c.collisionEvents) EXPECT_TRUE(r->log.empty());
+        if (!c.triggerEvents && !c.collisionEvents) {
+            EXPECT_TRUE(r->log.empty());
+        }
     }
 }
 
@@ -61,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"dynamic_kinematic", kDynSolid, kKinSolid, false, true},
                       PairCase{"dynamic_kinematicTrigger", kDynSolid, kKinTrigger, true, false},
                       PairCase{"dynamic_dynamic", kDynSolid, kDynSolid, false, true},
+                      PairCase{"kinematicTrigger_kinematicTrigger", kKinTrigger, kKinTrigger, true, false},
+                      PairCase{"dynamicTrigger_staticTrigger", kDynTrigger, kStaticTrigger, true, false},
+                      PairCase{"dynamicTrigger_kinematic", kDynTrigger, kKinSolid, true, false},
+                      PairCase{"dynamicTrigger_kinematicTrigger", kDynTrigger, kKinTrigger, true, false},
+                      PairCase{"dynamic_dynamicTrigger", kDynSolid, kDynTrigger, true, false},
                       PairCase{"dynamicTrigger_dynamicTrigger", kDynTrigger, kDynTrigger, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -80,8 +80,11 @@ TEST_P(RayPolicy, PicksTheNearestAllowedCollider) {
     RaycastHit hit;
     bool any = Physics::Raycast({0, 10, 0}, Vector3::down(), hit, 50.f, c.mask, c.query);
     EXPECT_EQ(any ? hit.collider->gameObject()->name : std::string(), c.expected);
-    if (std::string(c.expected) == "zone") EXPECT_NEAR(hit.distance, 7.f, 1e-3f);
-    if (std::string(c.expected) == "ground") EXPECT_NEAR(hit.distance, 10.f, 1e-3f);
+    if (std::string(c.expected) == "zone") {
+        EXPECT_NEAR(hit.distance, 7.f, 1e-3f);
+    } else if (std::string(c.expected) == "ground") {
+        EXPECT_NEAR(hit.distance, 10.f, 1e-3f);
+    }
     EXPECT_EQ(Physics::Raycast({0, 10, 0}, Vector3::down(), 50.f, c.mask, c.query), any);
 }
 

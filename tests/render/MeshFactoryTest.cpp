@@ -38,8 +38,6 @@ std::vector<Named> AllMeshes() {
     };
     for (MachineKind k : {MachineKind::Plough, MachineKind::Seeder, MachineKind::Sprayer, MachineKind::Trolley})
         v.push_back({"machine " + std::to_string(static_cast<int>(k)), [=] { return Models::Machine(k, s); }});
-    for (int k = 0; k <= static_cast<int>(CropKind::Wheat); ++k)
-        v.push_back({"crop " + std::to_string(k), [=] { return Models::CropPlant(static_cast<CropKind>(k), 1.f); }});
     return v;
 }
 
@@ -176,11 +174,22 @@ TEST(ModelsTest, TheSixTractorsLookDifferent) {
 
 TEST(ModelsTest, CropPlantsAreCheapEnoughToInstanceByTheThousand) {
     for (int k = 0; k <= static_cast<int>(CropKind::Wheat); ++k) {
-        MeshPtr m = Models::CropPlant(static_cast<CropKind>(k), 1.5f);
-        EXPECT_LE(m->triangles.size() / 3, 120u) << k;
-        EXPECT_NEAR(m->boundsMin().y, 0.f, 0.05f) << k; // stands on the ground
-        EXPECT_LE(m->boundsMax().y, 1.5f * 1.3f) << k;
+        for (bool far : {false, true}) {
+            SCOPED_TRACE(std::to_string(k) + (far ? " far" : " near"));
+            MeshPtr m = far ? Models::CropPlantFar(static_cast<CropKind>(k), 1.5f) : Models::CropPlant(static_cast<CropKind>(k), 1.5f);
+            // Twelve fields of 2,000 plants must fit a software rasteriser's frame.
+            EXPECT_LE(m->vertices.size(), far ? 3u : 24u);
+            EXPECT_EQ(m->normals.size(), m->vertices.size());
+            EXPECT_EQ(m->colors.size(), m->vertices.size());
+            for (auto i : m->triangles) ASSERT_LT(i, m->vertices.size());
+            EXPECT_NEAR(m->boundsMin().y, 0.f, 0.05f); // stands on the ground
+            EXPECT_LE(m->boundsMax().y, 1.5f * 1.1f);
+            // Lit as a soft mass from above, whichever side is seen.
+            for (const auto& n : m->normals) EXPECT_GT(n.y, 0.5f);
+        }
     }
+    EXPECT_TRUE(Models::CropMaterial()->doubleSided);
+    EXPECT_TRUE(Models::CropMaterial()->foliage);
 }
 
 } // namespace

@@ -128,3 +128,28 @@ TEST_F(ParticleTest, HidingTheObjectClearsAndShowingReplays) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParticleRandomTest, EffectsLeaveTheGamesRandomSequenceAlone) {
+    World world;
+    world.services.random.Seed(99);
+    RandomSource same(99);
+    auto* ps = world.CreateGameObject("Sparks")->AddComponent<ParticleSystem>();
+    ps->randomness = 1.f;
+    ps->Emit(100);
+    world.StepFrames(10, 0.1f);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(world.services.random.Range(0, 1000000), same.Range(0, 1000000));
+    // A fixed seed repeats the same spray.
+    auto spray = [](std::uint64_t seed) {
+        World w;
+        auto* p = w.CreateGameObject("Spray")->AddComponent<ParticleSystem>();
+        p->randomSeed = seed;
+        p->Emit(3);
+        return p->particles()[2].velocity;
+    };
+    EXPECT_EQ(spray(5), spray(5));
+    EXPECT_NE(spray(5), spray(6));
+}
+
+} // namespace

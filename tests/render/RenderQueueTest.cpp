@@ -123,6 +123,54 @@ TEST_F(RenderQueueTest, InstancedBatchesCullAsAWholeAndCountOnlyShownInstances) 
     EXPECT_EQ(rs.lastFrame().instances, 8);
 }
 
+TEST_F(RenderQueueTest, InstanceTilesPickTheirMeshByDistanceAndSkipWhatIsNotSeen) {
+    // A 10 m wide strip of plants running away from the eye, a plant a square metre, 10 m tiles.
+    GameObject* field = world.CreateGameObject("Strip");
+    auto* crops = field->AddComponent<InstancedMeshRenderer>();
+    crops->mesh = Models::CropPlant(CropKind::Wheat);
+    crops->lodMesh = Models::CropPlantFar(CropKind::Wheat);
+    crops->lodDistance = 20.f;
+    crops->tileSize = 10.f;
+    crops->material = Models::CropMaterial();
+    for (int z = 0; z < 200; ++z)
+        for (int x = 0; x < 10; ++x) crops->Add(Matrix4x4::TRS({x + 0.5f, 0, z + 0.5f}, {}, Vector3::one()));
+    for (int x = 0; x < 10; ++x) crops->Add(Matrix4x4::TRS({x + 0.5f, 0, -50.5f}, {}, Vector3::one())); // behind the eye
+    ASSERT_EQ(crops->tiles().size(), 21u);
+
+    RenderQueue q = Queue();
+    ASSERT_EQ(q.instanced.size(), 1u);
+    const InstancedDraw& d = q.instanced[0];
+    int counts[4] = {0, 0, 0, 0};
+    float lastGap = -1;
+    for (size_t i = 0; i < d.order.size(); ++i) {
+        const auto& t = crops->tiles()[d.order[i]];
+        float gap = t.min.z; // nearest edge ahead of the eye
+        EXPECT_GE(gap, lastGap); // nearest first
+        lastGap = gap;
+    }
+    for (size_t t = 0; t < d.tiles.size(); ++t) {
+        counts[d.tiles[t]]++;
+        float nearZ = crops->tiles()[t].min.z;
+        if (nearZ < -40.f) {
+            EXPECT_EQ(d.tiles[t], InstancedDraw::kSkip);
+        } else if (nearZ < 10.f) {
+            EXPECT_EQ(d.tiles[t], InstancedDraw::kNear);
+        } else if (nearZ > 80.f) {
+            EXPECT_EQ(d.tiles[t], InstancedDraw::kFarThin);
+        }
+    }
+    EXPECT_EQ(counts[InstancedDraw::kSkip], 1);
+    EXPECT_GT(counts[InstancedDraw::kFar], 0);
+    EXPECT_EQ(d.instances, counts[1] * 100 + counts[2] * 100 + counts[3] * 50);
+
+    // Hiding instances takes them out of their tile at once.
+    for (int i = 0; i < 100; ++i) crops->SetVisible(i, false);
+    EXPECT_EQ(crops->tiles().size(), 20u);
+    crops->lodMesh = nullptr; // no stand-in: every seen tile draws the full mesh
+    q = Queue();
+    for (auto use : q.instanced[0].tiles) EXPECT_NE(use, InstancedDraw::kFar);
+}
+
 TEST_F(RenderQueueTest, SunShadowsQueueOnlyCastersNearTheView) {
     EXPECT_FALSE(Queue().shadow.enabled); // no sun
     GameObject* sun = world.CreateGameObject("Sun");

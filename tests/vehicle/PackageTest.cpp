@@ -1,5 +1,7 @@
 // The follow camera, vehicle sounds and driver figures.
 #include "VehicleFixture.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/vehicle/DriverFigure.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleCameraSettings.h"
@@ -63,48 +65,57 @@ TEST_F(VehicleTest, FollowCameraOrbitsWhileDraggedOnlyWhenAllowed) {
     EXPECT_EQ(cam->orbitYaw, 0.f);
 }
 
-class FakeSound : public VehicleSoundOutput {
-public:
-    int engineUpdates = 0, stops = 0, gearChanges = 0;
-    float pitch = 0;
-    bool horn = false;
-    void SetEngine(float p, float) override {
-        ++engineUpdates;
-        pitch = p;
-    }
-    void StopEngine() override { ++stops; }
-    void PlayGearChange() override { ++gearChanges; }
-    void SetHorn(bool on) override { horn = on; }
-};
-
 class SoundsSetting : public VehicleTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SoundsSetting, PlaysOnlyWhileSoundsIsZero) {
+TEST_P(SoundsSetting, PlayOnlyWhileSoundsIsZero) {
     const bool on = GetParam() == 0;
     VehicleKeys::Sounds.Set(GetParam());
     Ground();
     VehicleController* v = Tractor();
     v->maxSpeed = 60;
     v->engineTorque = 2000;
-    auto out = std::make_shared<FakeSound>();
-    auto* sounds = v->gameObject()->AddComponent<VehicleSounds>();
-    sounds->output = out;
+    GameObject* go = v->gameObject();
+    auto source = [&](const char* clip) {
+        auto* s = go->AddComponent<AudioSource>();
+        s->clip = AudioClip::Synth(clip);
+        return s;
+    };
+    AudioSource* engine = source("engine"); // plays on awake unless the setting says no
+    AudioSource* gear = source("click");
+    gear->playOnAwake = false;
+    AudioSource* horn = source("horn");
+    horn->playOnAwake = false;
+    auto* sounds = go->AddComponent<VehicleSounds>();
+    sounds->engineSound = engine;
+    sounds->gearSound = gear;
+    sounds->hornSound = horn;
     Seconds(0.5f);
-    float idle = sounds->enginePitch;
+    float idle = engine->pitch;
     Input::SetAxis("Vertical", 1);
-    Input::SetKey(KeyCode::H, false);
+    int gearPlays = 0;
+    bool hornHeard = false;
     Input::SetButton("Horn", true);
-    Seconds(6);
+    for (int i = 0; i < 300; ++i) {
+        int before = v->gearChanges;
+        Seconds(kStep);
+        if (v->gearChanges != before && gear->isPlaying()) ++gearPlays;
+        hornHeard |= horn->isPlaying();
+    }
     EXPECT_EQ(sounds->soundsOn, on);
+    EXPECT_GT(v->gearChanges, 0);
+    EXPECT_EQ(engine->isPlaying(), on);
+    EXPECT_EQ(hornHeard, on);
     if (on) {
-        EXPECT_GT(out->engineUpdates, 100);
-        EXPECT_GT(v->gearChanges, 0);
-        EXPECT_EQ(out->gearChanges, v->gearChanges);
-        EXPECT_GT(sounds->enginePitch, idle);
-        EXPECT_TRUE(out->horn);
+        EXPECT_EQ(gearPlays, v->gearChanges);
+        EXPECT_GT(engine->pitch, idle + 0.1f);
+        Input::SetButton("Horn", false);
+        Seconds(0.1f);
+        EXPECT_FALSE(horn->isPlaying());
+        v->SetEnabled(false);
+        sounds->SetEnabled(false); // the game mutes the vehicle it leaves
+        EXPECT_FALSE(engine->isPlaying());
     } else {
-        EXPECT_EQ(out->engineUpdates + out->gearChanges + out->stops, 0);
-        EXPECT_FALSE(out->horn);
+        EXPECT_EQ(gearPlays, 0);
         EXPECT_EQ(sounds->enginePitch, 0.f);
     }
 }

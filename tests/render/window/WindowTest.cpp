@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshRenderer.h"
@@ -192,6 +193,41 @@ TEST_F(WindowTest, ResizingUpdatesTheScreenAndTheFrame) {
     EXPECT_EQ(pic.width, 400);
     EXPECT_EQ(pic.height, 300);
     ExpectColor(pic.At(0.9f, 0.9f), {0, 1, 0});
+}
+
+TEST_F(WindowTest, BrokenGeometryDrawsNothingHarmfulAndTheRestStillShows) {
+    TopCamera();
+    UnlitPlane(std::make_shared<Texture2D>(2, 2, Color{0, 1, 0, 1}));
+    auto bad = std::make_shared<Mesh>();
+    bad->vertices = {{0, 1, 0}, {1, 1, 0}, {0, 1, 1}};
+    bad->triangles = {0, 1, 2, 0, 7, 99, 1}; // indices past the end, a dangling one
+    Models::Spawn(world, "Bad indices", bad);
+    auto bare = std::make_shared<Mesh>();
+    bare->vertices = {{2, 1, 2}, {3, 1, 2}, {2, 1, 3}}; // no normals, uvs or colours
+    bare->triangles = {0, 2, 1};
+    Models::Spawn(world, "Bare", bare);
+    Models::Spawn(world, "Empty", std::make_shared<Mesh>());
+    GameObject* field = world.CreateGameObject("Crops without a stand-in");
+    auto* crops = field->AddComponent<InstancedMeshRenderer>();
+    crops->mesh = Models::CropPlant(CropKind::Corn);
+    crops->lodDistance = 1.f; // asks for a missing lodMesh
+    crops->material = Models::CropMaterial();
+    crops->Add(Matrix4x4::TRS({-3, 0, -3}, {}, Vector3::one()));
+    world.StepFrames(3, 0.02f);
+    Picture pic = Shot("broken");
+    ExpectColor(pic.At(0.05f, 0.05f), {0, 1, 0});
+}
+
+TEST_F(WindowTest, OnlyOneWindowAtATime) {
+    World other;
+    std::string error;
+    EXPECT_EQ(Window::Open(other, WindowOptions{}, error), nullptr);
+    EXPECT_NE(error.find("already open"), std::string::npos) << error;
+    // The first one still works.
+    TopCamera();
+    UnlitPlane(std::make_shared<Texture2D>(2, 2, Color{1, 0, 0, 1}));
+    world.Step(0.02f);
+    ExpectColor(Shot("first").At(0.5f, 0.5f), {1, 0, 0});
 }
 
 TEST(WindowDemoTest, ScreenshotIsFullSizeAndShowsAScene) {

@@ -1,0 +1,102 @@
+// Frames per second in a real window (run under xvfb-run for Mesa's software renderer): an
+// empty clear-only frame, and the farm scene (12 fields of 2,000 crop plants, 7 vehicles, an
+// interface) seen while driving and from above, at 1280x720.
+//   render_window_bench [--frames N] [--width W] [--height H] [--plants N] [--no-ui] [--no-shadows]
+//                       [--shadow-map SIZE] [--screenshot PREFIX]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "RenderFarmScene.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+
+using namespace engine;
+
+namespace {
+
+std::string g_shot;
+int g_shadowMap = 0;
+void Empty(World& w);
+void Overview(World& w);
+
+struct Result {
+    double fps, msPerFrame;
+};
+
+bool Run(const char* label, void (*build)(World&), const WindowOptions& options, int frames, Result& out) {
+    World world;
+    world.services.random.Seed(1);
+    std::string error;
+    auto window = Window::Open(world, options, error);
+    if (!window) {
+        std::fprintf(stderr, "render_window_bench: %s\n", error.c_str());
+        return false;
+    }
+    build(world);
+    if (g_shadowMap > 0) RenderSystem::Attach(world).shadowMapSize = g_shadowMap;
+    const float dt = 1.f / 60.f;
+    for (int i = 0; i < 20; ++i) { // uploads and shader warm-up stay out of the numbers
+        window->PumpEvents();
+        world.Step(dt);
+        window->Present();
+    }
+    auto start = std::chrono::steady_clock::now();
+    double stepSeconds = 0;
+    for (int i = 0; i < frames; ++i) {
+        window->PumpEvents();
+        auto t0 = std::chrono::steady_clock::now();
+        world.Step(dt);
+        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        window->Present();
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!g_shot.empty() && build != Empty) {
+        std::string path = g_shot + (build == Overview ? "-overview.png" : "-driving.png");
+        if (!window->SaveScreenshot(path, error)) std::fprintf(stderr, "render_window_bench: %s\n", error.c_str());
+    }
+    out = {static_cast<double>(frames) / seconds, seconds * 1000.0 / static_cast<double>(frames)};
+    std::printf("%-32s %4dx%-4d %7.1f fps %7.2f ms/frame (world step and GL calls %.2f ms)\n", label, window->width(),
+                window->height(), out.fps, out.msPerFrame, stepSeconds * 1000.0 / frames);
+    return true;
+}
+
+benchscene::Options g_farm;
+void Farm(World& w) { benchscene::BuildFarm(w, g_farm); }
+void Overview(World& w) {
+    benchscene::Options o = g_farm;
+    o.view = benchscene::Options::View::Overview;
+    benchscene::BuildFarm(w, o);
+}
+void Empty(World& w) { benchscene::BuildEmpty(w); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = 300;
+    WindowOptions options;
+    options.vsync = false;
+    options.title = "Render benchmark";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 < argc && a == "--frames") frames = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && a == "--width") options.width = std::atoi(argv[++i]);
+        else if (i + 1 < argc && a == "--height") options.height = std::atoi(argv[++i]);
+        else if (i + 1 < argc && a == "--plants") g_farm.plantsPerField = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--no-ui") g_farm.interface = false;
+        else if (a == "--no-shadows") g_farm.shadows = false;
+        else if (i + 1 < argc && a == "--shadow-map") g_shadowMap = std::atoi(argv[++i]);
+        else if (i + 1 < argc && a == "--screenshot") g_shot = argv[++i];
+        else {
+            std::fprintf(stderr, "render_window_bench: unknown or incomplete option '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    Debug::SetQuiet(true);
+    Result empty{}, farm{};
+    if (!Run("empty frame (clear only)", Empty, options, frames, empty)) return 2;
+    if (!Run("farm, driving view", Farm, options, frames, farm)) return 2;
+    if (!Run("farm, overview (all 12 fields)", Overview, options, frames, farm)) return 2;
+    return 0;
+}
