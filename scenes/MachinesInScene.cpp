@@ -136,11 +136,7 @@ void PutOnMachine(engine::World& world, GameManager& gm, GameObject* go, JobToDo
     m->ReferenceTransform = ray->transform();
 
     if (m->Effects) AddEffect(world, m->Effects.get(), d.effect);
-
-    // What touches field parts and crops: the towed machine's body box across its working width.
-    if (job != JobToDo::harvesting && go->transform()->childCount() > 0)
-        if (auto* body = go->transform()->GetChild(0)->gameObject()->GetComponent<engine::BoxCollider>())
-            body->size.x = d.workWidth;
+    if (job != JobToDo::harvesting) m->WorkWidth = d.workWidth; // the harvester works with its own body
 }
 
 // A field counts as entered anywhere inside it, not only at its gate, so leaving the gate for the
@@ -194,7 +190,7 @@ MachineryData LoadMachineryData(const DataFile& file) {
         const DataEntry m = machines[std::string(JobName(job))];
         MachineData& md = d.machines[static_cast<size_t>(job)];
         md.reattachDistance = NumberFrom0(m["reattachDistance"]);
-        md.workWidth = NumberAbove0(m["workWidth"]);
+        if (job != JobToDo::harvesting) md.workWidth = NumberAbove0(m["workWidth"]);
         md.effect = ReadEffect(m["effect"]);
     }
     return d;

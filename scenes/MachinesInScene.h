@@ -25,7 +25,7 @@ struct WorkingEffectData {
 
 struct MachineData {
     float reattachDistance = 1;
-    float workWidth = 2.4f; // across the body box that touches field parts and crops
+    float workWidth = 0; // towed machines: across the body while hitched (the harvester works with its own)
     WorkingEffectData effect;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace farm {
 
@@ -43,31 +44,24 @@ void AttachMachine::OnTriggerEnter(engine::Collider* other) {
     Attach(*machine);
 }
 
-bool AttachMachine::Attach(MachineJob& machine) {
+bool AttachMachine::HitchPosition(MachineJob& machine, Vector3& hitch) const {
+    if (!transform()->parent()) return false;
+    if (machine.HitchPositionFor(keys::VehicleId.Get(), hitch)) return true;
+    if (!machine.warnedHitch_)
+        engine::Debug::LogWarning("machine " + machine.gameObject()->name + ": no hitch position, it cannot be attached");
+    machine.warnedHitch_ = true;
+    return false;
+}
+
+void AttachMachine::Hitch(MachineJob& machine, Vector3 hitch) {
     engine::Transform* tractor = transform()->parent();
-    if (!tractor) return false;
-    Vector3 hitch;
-    if (!machine.HitchPositionFor(keys::VehicleId.Get(), hitch)) {
-        if (!machine.warnedHitch_)
-            engine::Debug::LogWarning("machine " + machine.gameObject()->name + ": no hitch position, it cannot be attached");
-        machine.warnedHitch_ = true;
-        return false;
-    }
-    if (AttachSound && keys::Sounds.Get() == 0) AttachSound->Play();
-
-    if (keys::TutorialID.Get() == 1 && machine.Job == JobToDo::plowing) {
-        keys::TutorialID.Set(2);
-        keys::TutorialTimer.Set(20);
-    }
-
     // The body no longer collides: it only touches field parts and crops.
     for (auto* box : machine.BodyColliders()) {
         box->SetEnabled(false);
         box->isTrigger = true;
         box->SetEnabled(true);
     }
-    Machine = &machine;
-    machine.ThisMachineIsSelected = true;
+    machine.Widen(); // what it works now reaches across its working width
     ZoomOutCam(&machine);
     if (auto* animator = machine.MachineAnimator()) animator->SetEnabled(true);
     if (auto* root = machine.RootCollider()) root->SetEnabled(false);
@@ -88,19 +82,50 @@ bool AttachMachine::Attach(MachineJob& machine) {
         joint->enableCollision = false;
         joint->Reconnect();
     }
+    if (GM && GM->DetachButton) GM->DetachButton->SetActive(true);
+}
+
+bool AttachMachine::Attach(MachineJob& machine) {
+    Vector3 hitch;
+    if (!HitchPosition(machine, hitch)) return false;
+    if (AttachSound && keys::Sounds.Get() == 0) AttachSound->Play();
+
+    if (keys::TutorialID.Get() == 1 && machine.Job == JobToDo::plowing) {
+        keys::TutorialID.Set(2);
+        keys::TutorialTimer.Set(20);
+    }
+    machine.ThisMachineIsSelected = true;
+    Hitch(machine, hitch);
 
     const std::string name(JobName(machine.Job));
     keys::MachineAttached.Set(1);
     keys::MachineName.Set(name);
     keys::JobToDo.Set(name);
-    if (GM) {
-        if (GM->DetachButton) GM->DetachButton->SetActive(true);
-        GM->AssignJob();
-    }
+    if (GM) GM->AssignJob();
     GameManager::FreezeGamePlay = true;
     Invoke(&AttachMachine::DoneAttaching, Rules.freezeSeconds);
     StartCoroutine(DecreaseSpeed());
     return true;
+}
+
+void AttachMachine::Start() {
+    // A machine that hung on the chosen tractor when the game was left is hitched again.
+    if (keys::MachineAttached.Get() != 1 || !GM || !transform()->parent()) return;
+    engine::VehicleController* chosen = GM->ChosenTractor();
+    if (!chosen || chosen->transform() != transform()->parent()) return;
+    const auto job = JobFromName(keys::MachineName.Get());
+    if (!job || *job == JobToDo::harvesting) return;
+    GameObject* go = GM->MachineOf(*job);
+    auto* machine = go ? go->GetComponent<MachineJob>() : nullptr;
+    Vector3 hitch;
+    if (!machine || !HitchPosition(*machine, hitch)) {
+        // Nothing can hang on the tractor: free the hitch, so another machine can be attached.
+        keys::MachineAttached.Set(0);
+        return;
+    }
+    if (machine->transform()->parent() == transform()->parent()) return;
+    Hitch(*machine, hitch);
+    if (keys::SwitchToHarvi.Get() == 0) machine->ThisMachineIsSelected = true;
 }
 
 void AttachMachine::ZoomOutCam(MachineJob* machine) {

@@ -32,6 +32,8 @@ public:
     AttachRules Rules;
 
     void Awake() override;
+    // Hitches again the machine that hung on this tractor when the game was left.
+    void Start() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
 
@@ -40,6 +42,11 @@ public:
     void ZoomOutCam(MachineJob* machine);
     void DoneAttaching();
     engine::Routine DecreaseSpeed();
+
+private:
+    bool HitchPosition(MachineJob& machine, engine::Vector3& hitch) const;
+    // The machine behind the tractor on its joint, the camera going out to it.
+    void Hitch(MachineJob& machine, engine::Vector3 hitch);
 };
 
 } // namespace farm

@@ -88,6 +88,19 @@ bool MachineJob::HitchPositionFor(int vehicleId, Vector3& local) const {
     return true;
 }
 
+void MachineJob::Widen() {
+    const auto boxes = BodyColliders();
+    if (boxes.empty() || WorkWidth <= 0 || bodyWidth_ > 0) return;
+    bodyWidth_ = boxes.front()->size.x;
+    boxes.front()->size.x = WorkWidth;
+}
+
+void MachineJob::Narrow() {
+    const auto boxes = BodyColliders();
+    if (!boxes.empty() && bodyWidth_ > 0) boxes.front()->size.x = bodyWidth_;
+    bodyWidth_ = 0;
+}
+
 GameObject* MachineJob::CurrentTrailObject() const { return CurrentTrail ? CurrentTrail->gameObject() : nullptr; }
 
 void MachineJob::SetOn(bool on) const {
@@ -397,7 +410,7 @@ void MachineJob::CompleteAfterParts(InitializeCrops& field) {
     GameManager::CanStartJob = false;
     GM->AssignJob();
     field.FieldStatus(!(after && *after == Status::seeded));
-    Complete(field, true);
+    Complete();
 }
 
 void MachineJob::CompleteAfterCrops(InitializeCrops& field) {
@@ -418,10 +431,10 @@ void MachineJob::CompleteAfterCrops(InitializeCrops& field) {
     GameManager::CanStartJob = false;
     GM->AssignJob();
     field.FieldStatus(true);
-    Complete(field, false);
+    Complete();
 }
 
-void MachineJob::Complete(InitializeCrops&, bool) {
+void MachineJob::Complete() {
     Invoke(&MachineJob::MuteTractor, 0.f);
     GM->GameWin();
     Show(Effects.get(), false);
@@ -542,6 +555,7 @@ void MachineJob::DetachMachine() {
         vehicleCam->orbitInTPS = false;
     }
     for (auto* box : BodyColliders()) box->isTrigger = false;
+    Narrow();
     // Off the hitch: the machine stands on its own again.
     if (auto* hitch = Hitch()) {
         hitch->SetEnabled(false);

@@ -66,6 +66,8 @@ public:
     bool DisplayOneWarning = false;
     bool DoingHarvesting = false;
     Ref<engine::GameObject> Effects;
+    // Hitched, the body's box reaches across this working width (metres); 0 keeps the body's own.
+    float WorkWidth = 0;
     // The designers' numbers (data/machinery.json).
     MachineRules Rules;
 
@@ -110,7 +112,7 @@ private:
     void ShowProgress(double percent) const;
     void CompleteAfterParts(InitializeCrops& field);
     void CompleteAfterCrops(InitializeCrops& field);
-    void Complete(InitializeCrops& field, bool afterParts);
+    void Complete();
     void CapTopSpeed(float cap);
     void ShowPopUp(const std::string& title, const std::string& mesg) const;
     void ShowJobBoxes() const;
@@ -121,8 +123,12 @@ private:
     void SettleCamera() const;
     void FindPlayer();
     float Now() const;
+    // The body box across the working width while hitched, and back to the body's own after.
+    void Widen();
+    void Narrow();
 
     bool warnedHitch_ = false; // one log line for a hitch list without this tractor
+    float bodyWidth_ = 0;      // the body box's own width while it is widened
 };
 
 } // namespace farm

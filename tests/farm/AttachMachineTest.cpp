@@ -240,6 +240,39 @@ TEST_F(AttachTest, AHitchListWithoutTheTractorsEntryIsNeverReadPastItsEnd) {
     }
 }
 
+struct RestoreCase {
+    const char* name;
+    const char* attached; // "MachineName" stored with "MachineAttached" 1
+    bool hitchList;
+    bool hitched;
+    int attachedAfter;
+};
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class AttachRestoreTest : public AttachTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(AttachRestoreTest, TheMachineThatHungOnTheTractorWhenTheGameWasLeftHangsThereAgain) {
+    const RestoreCase& c = GetParam();
+    keys::MachineAttached.Set(1);
+    keys::MachineName.Set(c.attached);
+    BuildFarm({});
+    MakeTractor({0, 0, 0});
+    MachineJob* seeder = MakeMachine(JobToDo::seeding, {30, 0, 0});
+    if (!c.hitchList) seeder->AttachedPos.clear();
+    Frames(2);
+    EXPECT_EQ(Hitched(seeder), c.hitched);
+    EXPECT_EQ(seeder->ThisMachineIsSelected, c.hitched);
+    EXPECT_EQ(gm->DetachButton->activeSelf(), c.hitched);
+    EXPECT_EQ(keys::MachineAttached.Get(), c.attachedAfter);
+    EXPECT_FALSE(GameManager::FreezeGamePlay) << "nothing to brake at farm start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttachRestoreTest,
+                         ::testing::Values(RestoreCase{"Seeder", "seeding", true, true, 1},
+                                           RestoreCase{"NowhereToHang", "seeding", false, false, 0},
+                                           RestoreCase{"TheHarvesterDrivesItself", "harvesting", true, false, 1}),
+                         [](const ::testing::TestParamInfo<RestoreCase>& i) { return std::string(i.param.name); });
+
 TEST_F(MachineTest, TheSellingPointTellsFromWhichSideTheHarvesterCame) {
     BuildFarm({});
     ComingDirection::ResetStatics();
