@@ -1,4 +1,4 @@
-// Automation commands that work the interface: press, tap, and what print adds for widgets.
+// Automation commands that work the interface (press, tap) and what print adds for widgets and vehicles.
 #include <string>
 
 #include "app/Options.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace app {
 
@@ -69,6 +70,7 @@ void RegisterUiCommands() {
             if (auto* img = go->GetComponent<engine::Image>()) s += " fill=" + FormatNumber(img->fillAmount);
             if (auto* slider = go->GetComponent<engine::Slider>()) s += " value=" + FormatNumber(slider->value());
             if (auto* toggle = go->GetComponent<engine::Toggle>()) s += std::string(" on=") + (toggle->isOn ? "1" : "0");
+            if (auto* v = go->GetComponent<engine::VehicleController>()) s += " speed=" + FormatNumber(v->speed);
             return s;
         });
 }

@@ -18,6 +18,7 @@
 #include "scenes/FarmDressing.h"
 #include "scenes/FarmMarket.h"
 #include "scenes/FieldsInScene.h"
+#include "scenes/MachinesInScene.h"
 #include "scenes/MenuScene.h"
 
 namespace farm {
@@ -418,6 +419,7 @@ GameManager* FarmBuilder::Build() {
         Scenery();
         Interface();
         DressFarm(world, *gm, layout, look);
+        BuildMachinesInScene(world, *gm, layout);
     });
     return gm;
 }

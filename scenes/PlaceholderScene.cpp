@@ -6,6 +6,10 @@
 #include "platform/render/MeshFactory.h"
 #include "platform/render/Models.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Ui.h"
 
 namespace scenes {
@@ -30,19 +34,47 @@ void BuildPlaceholderScene(engine::World& world) {
     camera->AddComponent<engine::Camera>();
     camera->transform()->SetPosition({7, 4.5f, -9});
     camera->transform()->LookAt({0, 1, 0});
+    auto* follow = camera->AddComponent<engine::VehicleCamera>();
+    follow->distance = 9;
+    follow->height = 4;
 
     auto* sun = world.CreateGameObject("Sun");
     sun->AddComponent<engine::Light>();
     sun->transform()->SetRotation(engine::Quaternion::Euler(50, -30, 0));
 
-    Models::Spawn(world, "Ground", engine::MeshFactory::Plane(200, 200, 20, 20, {0.36f, 0.62f, 0.25f, 1}));
+    auto* ground = Models::Spawn(world, "Ground", engine::MeshFactory::Plane(400, 400, 20, 20, {0.36f, 0.62f, 0.25f, 1}));
+    auto* floor = ground->AddComponent<engine::BoxCollider>();
+    floor->center = {0, -0.5f, 0};
+    floor->size = {400, 1, 400};
     for (int i = 0; i < 6; ++i) {
         auto* tree = Models::Spawn(world, "Tree", Models::Tree(i % 2 ? engine::TreeKind::Round : engine::TreeKind::Pine));
         tree->transform()->SetPosition({-14.f + 5.5f * static_cast<float>(i), 0, 14.f + 3.f * static_cast<float>(i % 3)});
     }
 
-    auto* marker = Models::Tractor(world, engine::TractorStyle(0), "Marker");
+    // The marker turns on its stand; the tractor beside it drives (arrows or WASD, space brakes).
+    auto* marker = Models::Tractor(world, engine::TractorStyle(2), "Marker");
+    marker->transform()->SetPosition({-6, 0, 6});
     auto* spin = marker->AddComponent<Turntable>();
+
+    auto* tractor = Models::Tractor(world, engine::TractorStyle(0), "Tractor");
+    tractor->transform()->SetPosition({0, 0.6f, 0});
+    auto* body = tractor->AddComponent<engine::Rigidbody>();
+    body->mass = 1500;
+    body->centerOfMass = {0, 0.2f, 0};
+    auto* box = tractor->AddComponent<engine::BoxCollider>();
+    box->center = {0, 1.1f, 0};
+    box->size = {1.8f, 1.2f, 3.6f};
+    auto* drive = tractor->AddComponent<engine::VehicleController>();
+    for (const char* name : {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"}) {
+        engine::Transform* w = tractor->transform()->Find(name);
+        if (!w) continue;
+        engine::VehicleWheel wheel;
+        wheel.wheel = w;
+        wheel.radius = w->localPosition.y > 0.f ? w->localPosition.y : 0.45f;
+        wheel.steer = name[6] == 'F' ? 1.f : 0.f;
+        drive->wheels.push_back(wheel);
+    }
+    follow->SetTarget(tractor->transform());
 
     auto* canvas = engine::CreateCanvas(world, "Canvas");
     auto* title = engine::CreateUiObject(world, "Title", canvas->transform(), {0, 400}, {900, 120});

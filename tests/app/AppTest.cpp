@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -213,6 +215,33 @@ TEST_F(AppTest, InterfaceCommandsPressTapAndPrintWidgets) {
     EXPECT_NE(r.out.find("tap 640 720 missed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tap 640 128 hit"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("test.tfs:6: no active button named \"NoSuchButton\""), std::string::npos) << r.err;
+}
+
+// "NAME active=1 pos=(x, y, z) ... speed=S" -> position and speed.
+bool ParseVehicleLine(const std::string& line, double p[3], double& speed) {
+    return std::sscanf(line.c_str(), "%*s active=1 pos=(%lf, %lf, %lf)", &p[0], &p[1], &p[2]) == 3 &&
+           line.find(" speed=") != std::string::npos && std::sscanf(line.c_str() + line.find(" speed=") + 7, "%lf", &speed) == 1;
+}
+
+TEST_F(AppTest, DriveScriptMovesTheTractorTheDistanceItsSpeedSays) {
+    Result r = Game(Headless() + "--scene Placeholder --script " + std::string(TF_SOURCE_DIR) + "/scripts/drive-forward.tfs");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> prints;
+    std::stringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("Tractor ", 0) == 0) prints.push_back(l);
+    ASSERT_EQ(prints.size(), 4u) << r.out;
+    double start[3], at4[3], at5[3], stopped[3], v0, v4, v5, vStop;
+    ASSERT_TRUE(ParseVehicleLine(prints[0], start, v0) && ParseVehicleLine(prints[1], at4, v4) &&
+                ParseVehicleLine(prints[2], at5, v5) && ParseVehicleLine(prints[3], stopped, vStop))
+        << r.out;
+    EXPECT_EQ(v0, 0.0);
+    EXPECT_GT(at4[2] - start[2], 5.0) << "full throttle must move it forward (+z)";
+    // At a steady speed the last second covers speed / 3.6 metres.
+    double metres = std::hypot(at5[0] - at4[0], at5[2] - at4[2]);
+    double expected = (v4 + v5) / 2 / 3.6;
+    EXPECT_NEAR(metres, expected, expected * 0.05) << prints[1] << "\n" << prints[2];
+    EXPECT_LT(vStop, 0.5) << "the brake must stop it";
 }
 
 } // namespace

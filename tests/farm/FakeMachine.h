@@ -28,8 +28,13 @@ public:
     void DetachMachine() override { ++detached; }
     void FillCrop() override { ++filled; }
 
-    // Onto a machine of the farm scene: its "Effects" and "Tag" children.
+    // Onto a machine of the farm scene, in place of its own MachineJob: its "Effects" and "Tag"
+    // children.
     static FakeMachine* On(engine::GameObject* machine) {
+        if (auto* real = machine->GetComponent<JobMachine>()) {
+            engine::Destroy(real);
+            machine->world().Step(0.f); // gone at the end of this frame
+        }
         auto* m = machine->AddComponent<FakeMachine>();
         if (auto* e = machine->transform()->Find("Effects")) m->effects = e->gameObject();
         if (auto* t = machine->transform()->Find("Tag")) m->tag = t->gameObject();

@@ -1,0 +1,245 @@
+#include "scenes/MachinesInScene.h"
+
+#include <algorithm>
+
+#include "farm/gameplay/GameManager.h"
+#include "farm/machinery/AttachMachine.h"
+#include "farm/machinery/ComingDirection.h"
+#include "farm/machinery/MachineJob.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace farm {
+
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+constexpr std::array<JobToDo, 5> kJobs{JobToDo::plowing, JobToDo::seeding, JobToDo::spraying, JobToDo::harvesting,
+                                       JobToDo::selling};
+
+float NumberAbove0(const DataEntry& e) {
+    const float v = e.Float();
+    if (!(v > 0)) e.Fail("expected a number above 0");
+    return v;
+}
+
+float NumberFrom0(const DataEntry& e) {
+    const float v = e.Float();
+    if (!(v >= 0)) e.Fail("expected a number of 0 or more");
+    return v;
+}
+
+Braking ReadBraking(const DataEntry& e) {
+    Braking b;
+    b.factor = e["factor"].Float();
+    if (!(b.factor >= 0 && b.factor < 1)) e["factor"].Fail("expected a factor from 0 up to 1");
+    b.interval = NumberAbove0(e["interval"]);
+    b.holdStill = NumberFrom0(e["holdStill"]);
+    b.holdKinematic = NumberFrom0(e["holdKinematic"]);
+    return b;
+}
+
+// One number per job, under the job's name.
+std::array<float, 5> PerJob(const DataEntry& e, float (*read)(const DataEntry&)) {
+    std::array<float, 5> out{};
+    for (JobToDo job : kJobs) out[static_cast<size_t>(job)] = read(e[std::string(JobName(job))]);
+    return out;
+}
+
+WorkingEffectData ReadEffect(const DataEntry& e) {
+    WorkingEffectData d;
+    d.name = e["name"].Text();
+    if (d.name.empty()) e["name"].Fail("expected a name");
+    d.position = e["position"].Vec3();
+    d.rate = NumberAbove0(e["rate"]);
+    d.lifetime = NumberAbove0(e["lifetime"]);
+    d.speed = NumberFrom0(e["speed"]);
+    d.size = NumberAbove0(e["size"]);
+    d.endSize = NumberFrom0(e["endSize"]);
+    d.angle = e["angle"].Float();
+    if (!(d.angle >= 0 && d.angle <= 180)) e["angle"].Fail("expected degrees from 0 to 180");
+    d.gravity = e["gravity"].Float();
+    d.color = e["color"].Colour();
+    d.endColor = e["endColor"].Colour();
+    return d;
+}
+
+void RegisterTrackTemplate(engine::World& world, const TrackData& track) {
+    world.RegisterTemplate(kTrackTemplate, [track](engine::World& w) {
+        GameObject* go = w.CreateGameObject("Track");
+        auto* trail = go->AddComponent<engine::TrailRenderer>();
+        trail->time = track.seconds;
+        trail->startWidth = trail->endWidth = track.width;
+        trail->startColor = track.color;
+        trail->endColor = {track.color.r, track.color.g, track.color.b, 0};
+        trail->minVertexDistance = track.minVertexDistance;
+        trail->alignment = engine::LineAlignment::Flat;
+        return go;
+    });
+}
+
+// The working effect: particles behind the machine while its job runs.
+void AddEffect(engine::World& world, GameObject* effects, const WorkingEffectData& d) {
+    GameObject* go = world.CreateGameObject(d.name);
+    go->transform()->SetParent(effects->transform(), false);
+    go->transform()->localPosition = d.position;
+    auto* ps = go->AddComponent<engine::ParticleSystem>();
+    ps->emissionRate = d.rate;
+    ps->startLifetime = d.lifetime;
+    ps->startSpeed = d.speed;
+    ps->startSize = d.size;
+    ps->endSizeMultiplier = d.size > 0 ? d.endSize / d.size : 1.f;
+    ps->shapeAngle = d.angle;
+    ps->shapeRadius = 0.6f;
+    ps->gravityModifier = d.gravity;
+    ps->startColor = d.color;
+    ps->endColor = d.endColor;
+    ps->randomness = 0.3f;
+    ps->maxParticles = static_cast<int>(d.rate * d.lifetime * 1.5f) + 10;
+}
+
+GameObject* Child(GameObject* parent, const std::string& name) {
+    Transform* t = parent ? parent->transform()->Find(name) : nullptr;
+    return t ? t->gameObject() : nullptr;
+}
+
+void PutOnMachine(engine::World& world, GameManager& gm, GameObject* go, JobToDo job, bool unlocked, float camDistance,
+                  float camHeight, const std::vector<Vector3>& hitch, const MachineryData& data,
+                  engine::TrailRenderer* track) {
+    if (!go) return;
+    const MachineData& d = data.Machine(job);
+    auto* m = go->AddComponent<MachineJob>();
+    m->Job = job;
+    m->Unlocked = unlocked;
+    m->GM = &gm;
+    m->Tag = Child(go, "Tag");
+    m->Effects = Child(go, "Effects");
+    m->DistanceOfCam = camDistance;
+    m->HeightOfCam = camHeight;
+    m->AttachedPos = hitch;
+    m->DistanceForReAttaching = d.reattachDistance;
+    m->mask = engine::Physics::DefaultRaycastLayers;
+    m->Rules = data.work;
+    if (job == JobToDo::plowing || job == JobToDo::seeding) m->Trail = track;
+
+    GameObject* ray = world.CreateGameObject("GroundRay");
+    ray->transform()->SetParent(go->transform(), false);
+    ray->transform()->localPosition = {0, 0.5f, -0.8f};
+    m->ReferenceTransform = ray->transform();
+
+    if (m->Effects) AddEffect(world, m->Effects.get(), d.effect);
+
+    // What touches field parts and crops: the towed machine's body box across its working width.
+    if (job != JobToDo::harvesting && go->transform()->childCount() > 0)
+        if (auto* body = go->transform()->GetChild(0)->gameObject()->GetComponent<engine::BoxCollider>())
+            body->size.x = d.workWidth;
+}
+
+// A field counts as entered anywhere inside it, not only at its gate, so leaving the gate for the
+// rows does not end the work.
+void CoverField(engine::World& world, const FieldLayout& f) {
+    GameObject* holder = world.Find("Fields");
+    Transform* root = holder ? holder->transform()->Find(f.fieldName) : nullptr;
+    auto* box = root ? root->gameObject()->GetComponent<engine::BoxCollider>() : nullptr;
+    if (!box || !box->isTrigger) return;
+    const engine::Vector2 gateMin{box->center.x - box->size.x / 2, box->center.z - box->size.z / 2};
+    const engine::Vector2 gateMax{box->center.x + box->size.x / 2, box->center.z + box->size.z / 2};
+    const engine::Vector2 lo{std::min(gateMin.x, -f.size.x / 2), std::min(gateMin.y, -f.size.y / 2)};
+    const engine::Vector2 hi{std::max(gateMax.x, f.size.x / 2), std::max(gateMax.y, f.size.y / 2)};
+    box->center = {(lo.x + hi.x) / 2, box->center.y, (lo.y + hi.y) / 2};
+    box->size = {hi.x - lo.x, box->size.y, hi.y - lo.y};
+}
+
+} // namespace
+
+MachineryData LoadMachineryData(const DataFile& file) {
+    const DataEntry root = file.root();
+    MachineryData d;
+
+    const DataEntry work = root["work"];
+    d.work.completeAbovePercent = work["completeAbovePercent"].Float();
+    if (!(d.work.completeAbovePercent >= 0 && d.work.completeAbovePercent < 100))
+        work["completeAbovePercent"].Fail("expected a share from 0 up to 100");
+    d.work.workingTopSpeed = PerJob(work["workingTopSpeed"], NumberAbove0);
+    d.work.roadTopSpeed = NumberAbove0(work["roadTopSpeed"]);
+    d.work.effectsDelay = PerJob(work["effectsDelay"], NumberFrom0);
+    d.work.seededCropOneIn = work["seededCropOneIn"].Int();
+    if (d.work.seededCropOneIn < 1) work["seededCropOneIn"].Fail("expected 1 or more");
+    d.work.seededCropHeight = work["seededCropHeight"].Float();
+    d.work.braking = ReadBraking(work["braking"]);
+    d.work.cameraSeconds = NumberAbove0(work["cameraSeconds"]);
+    d.work.sprayerFoldSeconds = NumberFrom0(work["sprayerFoldSeconds"]);
+
+    const DataEntry attach = root["attach"];
+    d.attach.cameraSeconds = NumberAbove0(attach["cameraSeconds"]);
+    d.attach.freezeSeconds = NumberFrom0(attach["freezeSeconds"]);
+    d.attach.braking = ReadBraking(attach["braking"]);
+
+    const DataEntry track = root["track"];
+    d.track.width = NumberAbove0(track["width"]);
+    d.track.seconds = NumberAbove0(track["seconds"]);
+    d.track.minVertexDistance = NumberAbove0(track["minVertexDistance"]);
+    d.track.color = track["color"].Colour();
+
+    const DataEntry machines = root["machines"];
+    for (JobToDo job : kJobs) {
+        const DataEntry m = machines[std::string(JobName(job))];
+        MachineData& md = d.machines[static_cast<size_t>(job)];
+        md.reattachDistance = NumberFrom0(m["reattachDistance"]);
+        md.workWidth = NumberAbove0(m["workWidth"]);
+        md.effect = ReadEffect(m["effect"]);
+    }
+    return d;
+}
+
+MachineryData LoadMachineryData() { return LoadMachineryData(DataFile("machinery.json")); }
+
+void BuildMachinesInScene(engine::World& world, GameManager& gm, const FarmLayout& layout, const MachineryData& data) {
+    world.Build([&] {
+        RegisterTrackTemplate(world, data.track);
+        GameObject* trackTemplate = world.Instantiate(kTrackTemplate);
+        trackTemplate->name = "TrackTemplate";
+        trackTemplate->SetActive(false); // a template, never a track of its own
+        auto* track = trackTemplate->GetComponent<engine::TrailRenderer>();
+
+        for (const MachineLayout& m : layout.machines)
+            PutOnMachine(world, gm, gm.MachineOf(m.job), m.job, m.unlocked, m.cameraDistance, m.cameraHeight, m.hitch,
+                         data, track);
+        const VehicleLayout& h = layout.harvester;
+        PutOnMachine(world, gm, gm.harvestor.get(), JobToDo::harvesting, h.unlocked, h.cameraDistance, h.cameraHeight,
+                     {}, data, nullptr);
+
+        auto click = engine::AudioClip::Synth("click");
+        for (size_t i = 0; i < gm.Vehicles.size() && static_cast<int>(i) < GameManager::HarvesterIndex; ++i) {
+            GameObject* zone = gm.Vehicles[i] ? Child(gm.Vehicles[i]->gameObject(), "AttachZone") : nullptr;
+            if (!zone) continue;
+            auto* attach = zone->AddComponent<AttachMachine>();
+            attach->GM = &gm;
+            attach->Rules = data.attach;
+            auto* sound = zone->AddComponent<engine::AudioSource>();
+            sound->clip = click;
+            sound->playOnAwake = false;
+            attach->AttachSound = sound;
+        }
+
+        if (GameObject* selling = world.Find(layout.sellingPoint.name))
+            for (const char* side : {"RightSide", "LeftSide"})
+                if (GameObject* s = Child(selling, side)) s->AddComponent<ComingDirection>();
+
+        for (const FieldLayout& f : layout.fields) CoverField(world, f);
+    });
+}
+
+void BuildMachinesInScene(engine::World& world, GameManager& gm, const FarmLayout& layout) {
+    BuildMachinesInScene(world, gm, layout, LoadMachineryData());
+}
+
+} // namespace farm

@@ -1,0 +1,53 @@
+#pragma once
+// The machines' part of the farm scene: the working behaviour on the plough, seeder, sprayer,
+// trolley and harvester the farm builder laid out, their working effects and tracks, the attach
+// zone behind every tractor and the selling point's side triggers, from data/machinery.json.
+#include <array>
+#include <string>
+
+#include "farm/machinery/MachineRules.h"
+#include "platform/engine/Engine.h"
+#include "scenes/FarmDataFile.h"
+#include "scenes/FarmLayout.h"
+
+namespace farm {
+
+class GameManager;
+
+inline constexpr const char* kTrackTemplate = "MachineTrack";
+
+struct WorkingEffectData {
+    std::string name;
+    engine::Vector3 position; // behind the machine, in its own space
+    float rate = 10, lifetime = 1, speed = 1, size = 1, endSize = 1, angle = 25, gravity = 0;
+    engine::Color color, endColor;
+};
+
+struct MachineData {
+    float reattachDistance = 1;
+    float workWidth = 2.4f; // across the body box that touches field parts and crops
+    WorkingEffectData effect;
+};
+
+struct TrackData {
+    float width = 2, seconds = 30, minVertexDistance = 0.5f;
+    engine::Color color;
+};
+
+struct MachineryData {
+    MachineRules work;
+    AttachRules attach;
+    TrackData track;
+    std::array<MachineData, 5> machines; // by job
+    const MachineData& Machine(JobToDo job) const { return machines[static_cast<size_t>(job)]; }
+};
+
+// Throws DataError naming the file and entry for anything missing, mistyped or out of range.
+MachineryData LoadMachineryData(const DataFile& file);
+MachineryData LoadMachineryData(); // data/machinery.json
+
+// Runs inside the farm's build, after the farm builder laid out vehicles, machines and places.
+void BuildMachinesInScene(engine::World& world, GameManager& gm, const FarmLayout& layout, const MachineryData& data);
+void BuildMachinesInScene(engine::World& world, GameManager& gm, const FarmLayout& layout); // data/machinery.json
+
+} // namespace farm

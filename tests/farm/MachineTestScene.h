@@ -1,0 +1,357 @@
+#pragma once
+// Small farms for machine tests, on real physics: a farm manager with the panels and buttons a
+// machine uses, fields laid out as the farm lays them out (an entrance volume over the field, a row
+// of parts) with the fields' own behaviour, a tractor with its attach zone, towed machines and a
+// harvester built as the farm builds them. Vehicles are kinematic bodies the test moves frame by
+// frame, so every trigger event comes from the physics world.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "farm/fields/InitializeCrops.h"
+#include "farm/fields/RealTimer.h"
+#include "farm/gameplay/Keys.h"
+#include "farm/machinery/AttachMachine.h"
+#include "farm/machinery/MachineJob.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/FixedJoint.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleCameraSettings.h"
+#include "platform/vehicle/VehicleController.h"
+#include "scenes/FieldsInScene.h"
+#include "tests/farm/FarmTestWorld.h"
+
+namespace farm::testing {
+
+using engine::GameObject;
+using engine::Vector3;
+
+// A field at `at` (its centre), `width` across x, with `parts` field parts in one row along +z
+// starting `firstPart` metres in, `spacing` apart; the entrance volume covers the whole field.
+struct FieldSpot {
+    std::string name = "Field1";
+    fieldCurrentStatus status = fieldCurrentStatus::fresh;
+    CropToGrow crop = CropToGrow::corn;
+    Vector3 at;
+    int parts = 10;
+    float spacing = 4;
+    float length = 60; // along z
+    float width = 20;
+};
+
+// Moves a kinematic vehicle straight towards `target` at `speed` metres a second, turning its nose
+// (or its back, when reversing) that way at a tractor's pace.
+class Driven final : public engine::Component {
+public:
+    Vector3 target;
+    float speed = 4;
+    float turnRate = 90; // degrees a second
+    bool moving = false;
+    bool reverse = false;
+    void FixedUpdate() override {
+        if (!moving) return;
+        engine::Transform* t = transform();
+        Vector3 to = target - t->position();
+        to.y = 0;
+        const float dt = gameObject()->world().time.deltaTime;
+        const float step = speed * dt;
+        if (to.magnitude() <= step) {
+            t->SetPosition({target.x, t->position().y, target.z});
+            moving = false;
+            return;
+        }
+        const Vector3 dir = to.normalized();
+        t->SetPosition(t->position() + dir * step);
+        const engine::Quaternion facing = engine::Quaternion::LookRotation(reverse ? dir * -1.f : dir);
+        t->SetRotation(engine::Quaternion::RotateTowards(t->rotation(), facing, turnRate * dt));
+    }
+};
+
+class MachineTest : public FarmTest {
+protected:
+    MachineTest() {
+        auto clock = std::make_unique<engine::SteppedWallClock>(*engine::DateTime::Parse("2025-06-01 10:00:00"));
+        world.services.clock = std::move(clock);
+        world.services.random.Seed(11);
+    }
+
+    // The farm manager, its interface, the ground, the fields and the follow camera.
+    void BuildFarm(const std::vector<FieldSpot>& spots) {
+        FarmLayout layout;
+        world.Build([&] {
+            gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
+            gm->FieldPopUpStatus = popUp = MakePopUp();
+            gm->JobPerText = Label("JobProgressBox", "JobPerText");
+            gm->TimeLeftText = Label("TimeBox", "TimeLeftText");
+            gm->JobPercentSlider = gm->JobPerText->transform()->parent()->gameObject()->AddComponent<engine::Image>();
+            gm->DetachButton = Hidden("DetachButton");
+            gm->plowingButton = Hidden("plowingButton");
+            gm->seedingButton = Hidden("seedingButton");
+            gm->sprayingButton = Hidden("sprayingButton");
+            gm->harvestingButton = Hidden("harvestingButton");
+            gm->trolleyButton = Hidden("trolleyButton");
+            gm->GameWinPanel = Hidden("GameWinPanel");
+            gm->GameOverPanel = Hidden("GameOverPanel");
+
+            GameObject* ground = world.CreateGameObject("Ground");
+            auto* box = ground->AddComponent<engine::BoxCollider>();
+            box->size = {1000, 1, 1000};
+            box->center = {0, -0.5f, 0};
+
+            GameObject* holder = world.CreateGameObject("Fields");
+            for (const FieldSpot& s : spots) {
+                LayOutField(holder, s);
+                FieldLayout f;
+                f.fieldName = s.name;
+                f.status = s.status;
+                f.crop = s.crop;
+                f.timeForJobs = {240, 260, 180, 300};
+                f.size = {s.width, s.length};
+                layout.fields.push_back(f);
+            }
+            BuildFieldsInScene(world, *gm, layout, LoadFieldsData());
+
+            GameObject* camera = world.CreateGameObject("VehicleCamera");
+            cam = camera->AddComponent<engine::VehicleCamera>();
+            cam->distance = 8;
+            cam->height = 3;
+        });
+        for (auto& f : gm->AllFields) fields.push_back(static_cast<InitializeCrops*>(f.get()));
+    }
+
+    // Tractor 0 (tag "Player") facing +z at `at`, with the attach zone at its back.
+    GameObject* MakeTractor(Vector3 at, float yaw = 0) {
+        GameObject* t = nullptr;
+        world.Build([&] {
+            t = world.CreateGameObject("Tractor0");
+            t->tag = "Player";
+            t->transform()->SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
+            t->AddComponent<engine::Rigidbody>()->isKinematic = true;
+            t->GetComponent<engine::Rigidbody>()->mass = 2500;
+            t->AddComponent<engine::VehicleController>();
+            auto* settings = t->AddComponent<engine::VehicleCameraSettings>();
+            settings->distance = 8;
+            settings->height = 3;
+            auto* engineSound = t->AddComponent<engine::AudioSource>();
+            engineSound->loop = true;
+            auto* box = t->AddComponent<engine::BoxCollider>();
+            box->size = {2.4f, 2.4f, 4.2f};
+            box->center = {0, 1.2f, 0};
+            t->AddComponent<Driven>();
+            GameObject* zone = world.CreateGameObject("AttachZone");
+            zone->transform()->SetParent(t->transform(), false);
+            zone->transform()->localPosition = {0, 0.8f, -2.4f};
+            auto* z = zone->AddComponent<engine::BoxCollider>();
+            z->size = {2, 1.5f, 1};
+            z->isTrigger = true;
+            attachZone = zone->AddComponent<AttachMachine>();
+            attachZone->GM = gm;
+            auto* click = zone->AddComponent<engine::AudioSource>();
+            click->playOnAwake = false;
+            attachZone->AttachSound = click;
+            gm->Vehicles = {t->GetComponent<engine::VehicleController>()};
+            gm->Player = t;
+        });
+        tractor = t;
+        return t;
+    }
+
+    // A towed machine as the farm builds it, standing on the ground at `at`.
+    MachineJob* MakeMachine(JobToDo job, Vector3 at, bool unlocked = true, std::vector<Vector3> hitch = {}) {
+        MachineJob* m = nullptr;
+        world.Build([&] {
+            GameObject* go = world.CreateGameObject(std::string(JobName(job)) + "Machine");
+            go->tag = "Machine";
+            go->transform()->SetPosition(at);
+            auto* root = go->AddComponent<engine::BoxCollider>();
+            root->size = {2.6f, 1.4f, 2.2f};
+            root->center = {0, 0.7f, 0};
+            go->AddComponent<engine::Rigidbody>()->mass = 800;
+            go->AddComponent<engine::Animator>()->controller = MachineAnimation();
+            GameObject* body = Child(go, "Body");
+            auto* box = body->AddComponent<engine::BoxCollider>();
+            box->size = {2.4f, 1.2f, 2};
+            box->center = {0, 0.6f, 0};
+            GameObject* effects = MakeTagAndEffects(go);
+            m = go->AddComponent<MachineJob>();
+            m->Job = job;
+            m->Unlocked = unlocked;
+            m->GM = gm;
+            m->Tag = Child(go, "Tag", false);
+            m->Effects = effects;
+            m->DistanceOfCam = 10;
+            m->HeightOfCam = 4;
+            m->DistanceForReAttaching = 6;
+            m->AttachedPos = hitch.empty() ? std::vector<Vector3>(6, Vector3{0, 0.1f, -3.2f}) : hitch;
+            switch (job) {
+            case JobToDo::plowing: gm->plow = go; break;
+            case JobToDo::seeding: gm->seeder = go; break;
+            case JobToDo::spraying: gm->sprayer = go; break;
+            case JobToDo::selling: gm->trolly = go; break;
+            case JobToDo::harvesting: gm->harvestor = go; break;
+            }
+        });
+        return m;
+    }
+
+    // The harvester: a vehicle of its own (tag "Harvestor") that carries its MachineJob.
+    MachineJob* MakeHarvester(Vector3 at) {
+        MachineJob* m = nullptr;
+        world.Build([&] {
+            GameObject* go = world.CreateGameObject("Harvestor");
+            go->tag = "Harvestor";
+            go->transform()->SetPosition(at);
+            go->AddComponent<engine::Rigidbody>()->isKinematic = true;
+            go->AddComponent<engine::VehicleController>();
+            go->AddComponent<engine::AudioSource>();
+            go->AddComponent<engine::Animator>()->controller = MachineAnimation();
+            auto* box = go->AddComponent<engine::BoxCollider>();
+            box->size = {4, 3, 7};
+            box->center = {0, 1.5f, 0};
+            go->AddComponent<Driven>();
+            GameObject* effects = MakeTagAndEffects(go);
+            m = go->AddComponent<MachineJob>();
+            m->Job = JobToDo::harvesting;
+            m->Unlocked = true;
+            m->GM = gm;
+            m->Tag = Child(go, "Tag", false);
+            m->Effects = effects;
+            m->ThisMachineIsSelected = true;
+            gm->Player = go;
+            gm->harvestor = go;
+        });
+        m->Player = m->transform();
+        return m;
+    }
+
+    // Hitches `m` behind the tractor as its attach zone does.
+    void Hitch(MachineJob* m) {
+        ASSERT_TRUE(attachZone->Attach(*m));
+        Frames(2);
+        GameManager::FreezeGamePlay = false;
+    }
+
+    // Drives `vehicle` to `target` (x, z) at `speed`, stepping frames until it is there; a target
+    // behind the vehicle is reached in reverse.
+    void DriveTo(GameObject* vehicle, Vector3 target, float speed = 4) {
+        auto* d = vehicle->GetComponent<Driven>();
+        d->target = target;
+        d->speed = speed;
+        Vector3 to = target - vehicle->transform()->position();
+        to.y = 0;
+        d->reverse = Vector3::Dot(to, vehicle->transform()->forward()) < -0.1f * to.magnitude();
+        d->moving = true;
+        for (int i = 0; i < 20000 && d->moving; ++i) world.Step(0.02f);
+        Frames(1); // the events of the last step are delivered
+    }
+    void DriveTo(Vector3 target, float speed = 4) { DriveTo(tractor, target, speed); }
+
+    // The world position of field `i`'s entrance side (its -z edge) and of a point inside it.
+    Vector3 Outside(size_t i, float before = 12) const {
+        const Vector3 c = fields.at(i)->transform()->position();
+        return {c.x, 0, c.z - spots_.at(i).length / 2 - before};
+    }
+    Vector3 Inside(size_t i, float along) const {
+        const Vector3 c = fields.at(i)->transform()->position();
+        return {c.x, 0, c.z - spots_.at(i).length / 2 + along};
+    }
+
+    std::string Title() const { return PopUpText("title"); }
+    std::string Mesg() const { return PopUpText("mesg"); }
+    std::string PopUpText(const char* label) const {
+        return popUp->transform()->GetChild(1)->Find(label)->gameObject()->GetComponent<engine::Text>()->text;
+    }
+    std::string Stored(size_t i = 0) const { return keys::CurrentStatus(fields.at(i)->fieldName).Get(); }
+    std::vector<GameObject*> CropsOf(const InitializeCrops* f) const {
+        std::vector<GameObject*> out;
+        for (engine::Transform* child : f->transform()->children())
+            if (child->gameObject()->CompareTag("crop")) out.push_back(child->gameObject());
+        return out;
+    }
+    bool Shown(const engine::Ref<GameObject>& obj) const { return obj && obj->activeSelf(); }
+    bool BoxesShown() const {
+        return gm->JobPerText->transform()->parent()->gameObject()->activeSelf() &&
+               gm->TimeLeftText->transform()->parent()->gameObject()->activeSelf();
+    }
+    float TopSpeed(GameObject* vehicle) const { return vehicle->GetComponent<engine::VehicleController>()->maxSpeed; }
+
+    GameManager* gm = nullptr;
+    GameObject* popUp = nullptr;
+    GameObject* tractor = nullptr;
+    AttachMachine* attachZone = nullptr;
+    engine::VehicleCamera* cam = nullptr;
+    std::vector<InitializeCrops*> fields;
+
+private:
+    static engine::AnimatorControllerPtr MachineAnimation() {
+        auto c = std::make_shared<engine::AnimatorController>();
+        c->AddBoolSwitch("On", "Idle", "Working");
+        return c;
+    }
+    GameObject* Child(GameObject* parent, const std::string& name, bool create = true) {
+        if (!create) {
+            engine::Transform* t = parent->transform()->Find(name);
+            return t ? t->gameObject() : nullptr;
+        }
+        GameObject* go = world.CreateGameObject(name);
+        go->transform()->SetParent(parent->transform(), false);
+        return go;
+    }
+    GameObject* Hidden(const std::string& name) {
+        GameObject* go = world.CreateGameObject(name);
+        go->AddComponent<engine::Image>();
+        go->SetActive(false);
+        return go;
+    }
+    GameObject* MakeTagAndEffects(GameObject* machine) {
+        GameObject* tag = Child(machine, "Tag");
+        Child(tag, "Owned")->AddComponent<engine::Text>();
+        Child(tag, "Load")->AddComponent<engine::Text>();
+        GameObject* effects = Child(machine, "Effects");
+        effects->SetActive(false);
+        return effects;
+    }
+    GameObject* MakePopUp() {
+        GameObject* go = world.CreateGameObject("FieldPopUpStatus");
+        go->AddComponent<engine::AudioSource>()->playOnAwake = false;
+        Child(go, "Frame");
+        GameObject* texts = Child(go, "Texts");
+        Child(texts, "title")->AddComponent<engine::Text>();
+        Child(texts, "mesg")->AddComponent<engine::Text>();
+        go->SetActive(false);
+        return go;
+    }
+    engine::Text* Label(const std::string& box, const std::string& name) {
+        GameObject* b = world.CreateGameObject(box);
+        b->SetActive(false);
+        return Child(b, name)->AddComponent<engine::Text>();
+    }
+    void LayOutField(GameObject* holder, const FieldSpot& s) {
+        spots_.push_back(s);
+        GameObject* root = Child(holder, s.name);
+        root->tag = "fieldEnterance";
+        root->transform()->localPosition = s.at;
+        auto* entrance = root->AddComponent<engine::BoxCollider>();
+        entrance->isTrigger = true;
+        entrance->size = {s.width, 3, s.length};
+        entrance->center = {0, 1.5f, 0};
+        Child(Child(root, "Ground"), "Tile");
+        GameObject* parts = Child(root, "FieldParts");
+        for (int i = 0; i < s.parts; ++i) {
+            GameObject* part = Child(parts, "FieldPart");
+            part->tag = "fieldpart";
+            part->transform()->localPosition = {0, 0.5f, -s.length / 2 + 10 + s.spacing * static_cast<float>(i)};
+            auto* box = part->AddComponent<engine::BoxCollider>();
+            box->isTrigger = true;
+            box->size = {3, 1, 1};
+        }
+        parts->SetActive(false);
+        Child(root, "Farmers");
+    }
+    std::vector<FieldSpot> spots_;
+};
+
+} // namespace farm::testing
