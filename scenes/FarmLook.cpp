@@ -4,9 +4,8 @@
 
 namespace farm {
 
-const std::vector<std::string> kFarmStyles{"panel", "title",   "message",     "button",  "buttonText",
-                                           "hudButton", "hudText", "box",     "fill",        "loading",
-                                           "loadingBar", "control", "controlIcon"};
+const std::vector<std::string> kFarmStyles{"panel", "title", "message", "button", "buttonText", "hudButton", "hudText",
+                                           "box", "fill", "loading", "loadingBar", "control", "controlIcon"};
 
 namespace {
 
