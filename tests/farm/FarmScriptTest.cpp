@@ -1,6 +1,7 @@
 // The farm's automation script, run by the game itself as a player's session would be.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "tests/support/GameProcess.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -15,15 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Game(const std::string& args, int& status) {
-    const fs::path out = fs::temp_directory_path() / ("tf_farm_script_" + std::to_string(::getpid()));
-    const std::string cmd = std::string(TF_BIN_DIR) + "/tractorfarm " + args + " >" + out.string() + " 2>&1 </dev/null";
-    const int raw = std::system(cmd.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    fs::remove(out);
-    return ss.str();
+    static const fs::path scratch = game_process::ScratchFolder("farm_script");
+    const game_process::Result r = game_process::Run(args, scratch);
+    status = r.status;
+    return r.all();
 }
 
 TEST(FarmScript, MenuFarmPauseHomeWritesTheFlagsAndKeys) {
