@@ -20,10 +20,11 @@ inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1
 // A fresh folder for one run's store, output and pictures.
 inline std::filesystem::path RunFolder(const std::string& name) { return game_process::ScratchFolder(name); }
 
-// Runs tractorfarm in a 1280x720 window with its store in `dir`; returns the exit status.
+// Runs tractorfarm in a 1280x720 window with its store in `dir`; returns the exit status. One virtual
+// display at a time: parallel xvfb-run calls can pick the same display number.
 inline int RunWindowed(const std::string& args, const std::filesystem::path& dir) {
     return game_process::Run("--prefs " + (dir / "prefs.sqlite3").string() + " " + args, dir,
-                             "xvfb-run -a -s '-screen 0 1280x720x24'")
+                             "flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24'")
         .status;
 }
 
