@@ -61,6 +61,13 @@ engine::GameObject* FindObject(engine::World& world, const std::string& name, st
     return nullptr;
 }
 
+// Three arguments from `from` on, already checked to be numbers.
+engine::Vector3 Vector3Of(const std::vector<std::string>& a, size_t from) {
+    double v[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3; ++i) ParseDouble(a[from + i], v[i]);
+    return {float(v[0]), float(v[1]), float(v[2])};
+}
+
 std::string Vec(engine::Vector3 v) {
     return "(" + FormatNumber(v.x) + ", " + FormatNumber(v.y) + ", " + FormatNumber(v.z) + ")";
 }
@@ -134,21 +141,15 @@ std::map<std::string, ScriptRunner::Spec>& ScriptRunner::Commands() {
          {4, 4, [](const Args& a) { return NeedNumbers(a, 1, 3); },
           [](Context& c, const Args& a, std::string& err) {
               auto* go = FindObject(c.world, a[0], err);
-              if (!go) return false;
-              double x, y, z;
-              ParseDouble(a[1], x), ParseDouble(a[2], y), ParseDouble(a[3], z);
-              go->transform()->SetPosition({float(x), float(y), float(z)});
-              return true;
+              if (go) go->transform()->SetPosition(Vector3Of(a, 1));
+              return go != nullptr;
           }}},
         {"rotate",
          {4, 4, [](const Args& a) { return NeedNumbers(a, 1, 3); },
           [](Context& c, const Args& a, std::string& err) {
               auto* go = FindObject(c.world, a[0], err);
-              if (!go) return false;
-              double x, y, z;
-              ParseDouble(a[1], x), ParseDouble(a[2], y), ParseDouble(a[3], z);
-              go->transform()->SetRotation(engine::Quaternion::Euler(float(x), float(y), float(z)));
-              return true;
+              if (go) go->transform()->SetRotation(engine::Quaternion::Euler(Vector3Of(a, 1)));
+              return go != nullptr;
           }}},
         {"clock",
          {1, 1,

@@ -21,6 +21,9 @@ void DressFarm(engine::World& world, GameManager& gm, const FarmLayout& layout, 
 void DressFarmWorld(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
 void DressFarmVehicles(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
 void DressFarmInterface(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look);
+// Texts that other parts of the farm added to the interface and left in the toolkit's plain type get
+// the type of the panel they sit on, or the heads-up type over the farm.
+void DressFarmTexts(GameManager& gm, const FarmLook& look);
 
 // Sky colours, fog, ambient light and the sun of a look (the menu's backdrop uses them too).
 void DressSky(engine::World& world, const FarmLook& look);

@@ -2,6 +2,8 @@
 // type, the job buttons' on and off faces, the progress, time and loading bars, and panel sounds.
 #include "scenes/FarmInterfaceLook.h"
 
+#include <algorithm>
+
 #include "farm/gameplay/GameManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Shadow.h"
@@ -247,6 +249,42 @@ private:
 
 void DressFarmInterface(engine::World& world, GameManager& gm, const FarmLayout&, const FarmLook& look) {
     InterfaceDresser(world, gm, look).Dress();
+}
+
+void DressFarmTexts(GameManager& gm, const FarmLook& look) {
+    GameObject* canvas = gm.TractorControls ? gm.TractorControls->transform()->parent()->gameObject() : nullptr;
+    if (!canvas) return;
+    // Buttons still plain blocks become the farm's buttons, their captions with them.
+    for (auto* button : canvas->GetComponentsInChildren<engine::Button>(true)) {
+        auto* image = button->GetComponent<engine::Image>();
+        if (!image || image->sprite) continue;
+        if (button->transform()->IsChildOf(gm.TractorControls->transform())) continue;
+        StyleImage(image, look.Style("button"));
+        Transform* label = button->transform()->Find("Label");
+        if (!label) continue;
+        StyleCaption(label->gameObject(), look.Style("buttonText"), TextAnchor::MiddleCenter, 4);
+        // A long word on a narrow button gets smaller type rather than a break inside it.
+        auto* text = label->gameObject()->GetComponent<engine::Text>();
+        const auto* rt = button->GetComponent<engine::RectTransform>();
+        size_t longest = 0, run = 0;
+        for (char c : text->text) longest = std::max(longest, run = c == ' ' ? 0 : run + 1);
+        if (rt && longest > 0)
+            text->fontSize = std::clamp(static_cast<int>((rt->sizeDelta.x - 12) / (0.9f * static_cast<float>(longest))),
+                                        text->resizeTextMinSize, text->fontSize);
+    }
+    const int plain = engine::Text().fontSize;
+    for (auto* text : canvas->GetComponentsInChildren<engine::Text>(true)) {
+        if (text->fontSize != plain) continue; // styled already
+        // On a panel: the panel's message type; over the farm: the heads-up type.
+        bool onPanel = false;
+        for (Transform* t = text->transform()->parent(); t && t != canvas->transform(); t = t->parent()) {
+            auto* image = t->gameObject()->GetComponent<engine::Image>();
+            onPanel |= image && image->sprite && image->sprite == engine::SpriteLibrary::Get(look.Style("panel").sprite);
+        }
+        const UiStyle& style = look.Style(onPanel ? "message" : "hudText");
+        StyleText(text, style, onPanel ? TextAnchor::MiddleCenter : text->alignment);
+        if (!onPanel) text->fontSize = std::max(12, style.fontSize * 3 / 4);
+    }
 }
 
 } // namespace farm

@@ -4,9 +4,8 @@
 
 namespace farm {
 
-const std::vector<std::string> kFarmStyles{"panel", "title",   "message",     "button",  "buttonText",
-                                           "hudButton", "hudText", "box",     "fill",        "loading",
-                                           "loadingBar", "control", "controlIcon"};
+const std::vector<std::string> kFarmStyles{"panel", "title", "message", "button", "buttonText", "hudButton", "hudText",
+                                           "box", "fill", "loading", "loadingBar", "control", "controlIcon"};
 
 namespace {
 
@@ -116,10 +115,22 @@ FarmLook LoadFarmLook(const DataFile& file) {
     k.ground.segments = ground["segments"].Int();
     if (k.ground.segments < 1 || k.ground.segments > 400) ground["segments"].Fail("expected 1 to 400");
     k.ground.grassTile = Positive(ground["grassTile"]);
+    k.ground.meadowScale = ground["meadowScale"].Float();
+    if (!(k.ground.meadowScale >= 1 && k.ground.meadowScale <= 8)) ground["meadowScale"].Fail("expected 1 to 8");
 
     const DataEntry b = root["buildings"];
     for (size_t i = 0; i < b["barns"].size(); ++i)
         k.buildings.barns.push_back({b["barns"][i]["position"].Vec3(), b["barns"][i]["yaw"].Float()});
+    k.buildings.farmhouse = {b["farmhouse"]["position"].Vec3(), b["farmhouse"]["yaw"].Float()};
+    for (size_t i = 0; i < b["hayBales"].size(); ++i) k.buildings.hayBales.push_back(b["hayBales"][i].Vec2());
+    for (size_t i = 0; i < b["hills"].size(); ++i) {
+        const DataEntry h = b["hills"][i];
+        k.buildings.hills.push_back({h["center"].Vec2(), Positive(h["radius"]), Positive(h["height"])});
+    }
+    k.buildings.houseWalls = b["houseWalls"].Colour();
+    k.buildings.houseRoof = b["houseRoof"].Colour();
+    k.buildings.hay = b["hay"].Colour();
+    k.buildings.hill = b["hill"].Colour();
     k.buildings.shopAwnings = Colours(b["shopAwnings"]);
     k.buildings.shopYaw = b["shopYaw"].Float();
     k.buildings.seedShedYaw = b["seedShedYaw"].Float();

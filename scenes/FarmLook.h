@@ -30,6 +30,7 @@ struct LensLook {
 struct LandLook {
     engine::Color grass, grassVariation, road, roadEdge, fieldGrass;
     int segments = 80;
+    float meadowScale = 2; // the meadow drawn this many times the farm's ground, out to the hills
     float grassTile = 4; // metres of ground one repeat of the grass texture covers
 };
 
@@ -38,8 +39,17 @@ struct BarnLook {
     float yaw = 0;
 };
 
+struct HillLook {
+    engine::Vector2 center;
+    float radius = 50, height = 20;
+};
+
 struct BuildingsLook {
     std::vector<BarnLook> barns;
+    BarnLook farmhouse;
+    std::vector<engine::Vector2> hayBales;
+    std::vector<HillLook> hills; // around the farm, beyond the fence
+    engine::Color houseWalls, houseRoof, hay, hill;
     std::vector<engine::Color> shopAwnings; // one per shop, repeated when shorter
     float shopYaw = 0, seedShedYaw = 0, sellingPointYaw = 0;
     engine::Color barnWalls, barnRoof, shedWalls, shedRoof, shopWalls, silo, fenceWood;

@@ -432,6 +432,7 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     EnsureAdvertising(world);
     GameManager* gm = FarmBuilder(world, layout, look).Build();
     BuildFarmMarket(world, *gm, layout, market);
+    DressFarmTexts(*gm, look);
     return gm;
 }
 

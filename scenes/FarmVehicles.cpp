@@ -42,8 +42,7 @@ engine::MeshPtr DriverMesh(Color shirt) {
 
 class VehicleDresser {
 public:
-    VehicleDresser(engine::World& w, GameManager& g, const FarmLayout& l, const FarmLook& k)
-        : world(w), gm(g), layout(l), look(k) {}
+    VehicleDresser(engine::World& w, GameManager& g, const FarmLook& k) : world(w), gm(g), look(k) {}
 
     void Dress() {
         for (size_t i = 0; i < gm.Vehicles.size(); ++i) {
@@ -64,7 +63,6 @@ public:
 private:
     engine::World& world;
     GameManager& gm;
-    const FarmLayout& layout;
     const FarmLook& look;
 
     // Each tractor its own paint, the same as in the menu.
@@ -221,7 +219,7 @@ private:
         knob->color = look.Style("controlIcon").color;
         knob->raycastTarget = false;
         slider->handleRect = handle;
-        slider->SetValueWithoutNotify(wheel ? 0.f : 0.f);
+        slider->SetValueWithoutNotify(0.f); // the wheel straight, the pedal up
         auto* control = go->AddComponent<engine::TouchControl>();
         control->kind = KindOf(c.kind);
         control->widget = slider;
@@ -247,8 +245,8 @@ private:
 
 } // namespace
 
-void DressFarmVehicles(engine::World& world, GameManager& gm, const FarmLayout& layout, const FarmLook& look) {
-    VehicleDresser(world, gm, layout, look).Dress();
+void DressFarmVehicles(engine::World& world, GameManager& gm, const FarmLayout&, const FarmLook& look) {
+    VehicleDresser(world, gm, look).Dress();
 }
 
 } // namespace farm

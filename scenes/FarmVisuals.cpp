@@ -139,7 +139,23 @@ private:
     void Ground() {
         GameObject* ground = world.FindWithTag("Terrain");
         if (!ground) return;
-        BuildMeadow(world, layout.groundSize, look.ground, ground->transform());
+        // The meadow reaches past the fence to the hills, so the farm does not end at an edge.
+        BuildMeadow(world, layout.groundSize * look.ground.meadowScale, look.ground, ground->transform());
+        Hills(ground->transform());
+    }
+
+    void Hills(Transform* ground) {
+        const auto& b = look.buildings;
+        if (b.hills.empty()) return;
+        engine::MeshBuilder hills;
+        int i = 0;
+        for (const HillLook& h : b.hills) {
+            const Vector3 at{h.center.x - layout.groundCenter.x, -h.height * 0.15f, h.center.y - layout.groundCenter.z};
+            hills.Push(at, engine::Quaternion::Euler(0, 40.f * static_cast<float>(i++), 0), {h.radius, h.height, h.radius});
+            hills.Sphere({}, 1.f, 5, 9, Mix(b.hill, look.ground.grassVariation, Hash01(i, 3) * 0.5f), false);
+            hills.Pop();
+        }
+        Model(world, "Hills", hills.Build("Hills"), ground, {}, 0, false);
     }
 
     void Roads() {
@@ -255,12 +271,67 @@ private:
             Behind(shed, layout.seedShed.size, b.seedShedYaw, Models::Shed(b.shedWalls, b.shedRoof), {8.2f, 5.8f, 10.2f});
         if (GameObject* selling = world.Find(layout.sellingPoint.name)) Silos(selling);
 
+        Farmhouse();
+        HayBales();
         GameObject* barns = world.CreateGameObject("Barns");
         MeshPtr barn = Models::Barn(b.barnWalls, b.barnRoof);
         for (const BarnLook& place : b.barns) {
             GameObject* go = Child(world, "Barn", barns->transform(), place.position, place.yaw);
             Solid(go, {0, 4.5f, 0}, {10.2f, 9.f, 14.2f});
             Model(world, "Model", barn, go->transform());
+        }
+    }
+
+    // The farmer's house: whitewashed walls under a red gable, a porch, windows and a chimney.
+    void Farmhouse() {
+        const auto& b = look.buildings;
+        const Color white{0.96f, 0.96f, 0.94f, 1}, glass{0.45f, 0.62f, 0.72f, 1}, wood{0.45f, 0.30f, 0.20f, 1};
+        engine::MeshBuilder m;
+        m.Box({0, 0.15f, 0}, {9.4f, 0.3f, 7.4f}, Color{0.55f, 0.55f, 0.55f, 1});
+        m.Box({0, 2.6f, 0}, {9.f, 5.f, 7.f}, b.houseWalls);
+        m.Push({}, engine::Quaternion::Euler(0, 90, 0));
+        m.Gable({0, 5.1f, 0}, 7.f, 2.6f, 9.f, b.houseWalls);
+        m.Pop();
+        const float slope = std::atan2(2.6f, 3.5f) * engine::Mathf::Rad2Deg, len = std::sqrt(3.5f * 3.5f + 2.6f * 2.6f) + 0.6f;
+        for (float side : {-1.f, 1.f}) {
+            m.Push({0, 6.45f, side * 1.72f}, engine::Quaternion::Euler(side * slope, 0, 0));
+            m.Box({}, {9.8f, 0.18f, len}, b.houseRoof);
+            m.Pop();
+        }
+        m.Box({2.6f, 6.6f, 1.2f}, {0.7f, 2.2f, 0.7f}, Color{0.55f, 0.3f, 0.25f, 1});
+        m.Box({0, 1.2f, 3.52f}, {1.2f, 2.3f, 0.06f}, wood);
+        m.Box({0, 2.8f, 4.3f}, {3.4f, 0.15f, 1.6f}, b.houseRoof);
+        for (float x : {-1.5f, 1.5f}) m.Box({x, 1.35f, 4.9f}, {0.15f, 2.7f, 0.15f}, white);
+        for (float x : {-3.f, 3.f})
+            for (float y : {1.7f, 3.9f}) {
+                m.Box({x, y, 3.52f}, {1.4f, 1.2f, 0.06f}, white);
+                m.Box({x, y, 3.55f}, {1.1f, 0.9f, 0.06f}, glass);
+            }
+        m.Box({0, 3.9f, 3.52f}, {1.4f, 1.2f, 0.06f}, white);
+        m.Box({0, 3.9f, 3.55f}, {1.1f, 0.9f, 0.06f}, glass);
+        GameObject* house = world.CreateGameObject("Farmhouse");
+        house->transform()->SetPosition(b.farmhouse.position);
+        house->transform()->SetLocalEulerAngles({0, b.farmhouse.yaw, 0});
+        Solid(house, {0, 3.5f, 0}, {9.4f, 7.f, 7.4f});
+        Model(world, "Model", m.Build("Farmhouse"), house->transform());
+    }
+
+    // Round straw bales lying on their sides.
+    void HayBales() {
+        const auto& b = look.buildings;
+        if (b.hayBales.empty()) return;
+        engine::MeshBuilder bale;
+        bale.Push({0, 0.75f, 0}, engine::Quaternion::Euler(0, 0, 90));
+        bale.Cylinder({}, 0.75f, 1.2f, 14, b.hay);
+        bale.Cylinder({}, 0.55f, 1.22f, 14, Color{b.hay.r * 0.85f, b.hay.g * 0.85f, b.hay.b * 0.8f, 1});
+        bale.Pop();
+        MeshPtr mesh = bale.Build("Hay bale");
+        GameObject* bales = world.CreateGameObject("HayBales");
+        int i = 0;
+        for (const Vector2& at : b.hayBales) {
+            GameObject* go = Child(world, "HayBale", bales->transform(), {at.x, 0, at.y}, 360.f * Hash01(i++, 9));
+            Solid(go, {0, 0.75f, 0}, {1.2f, 1.5f, 1.5f});
+            Model(world, "Model", mesh, go->transform());
         }
     }
 

@@ -534,8 +534,8 @@ void GameManager::GiveFreeCoins() {
     Show(FreeCoinsButton, false);
     const IntKey cash = ShopKeys::TotalCash();
     const IntKey lifetime = keys::Lifetime(ShopKeys::TotalCashKey);
-    cash.Set(cash.Get() + 250);
-    lifetime.Set(lifetime.Get() + 250);
+    cash.Set(AddSaturated(cash.Get(), 250));
+    lifetime.Set(AddSaturated(lifetime.Get(), 250));
 }
 
 bool GameManager::RewardedAdvertWatched(int rescueCode) {

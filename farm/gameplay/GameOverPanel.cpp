@@ -6,9 +6,12 @@
 namespace farm {
 
 void ShowChosenAvatar(engine::Image* image, const std::vector<engine::SpritePtr>& avatars) {
+    if (!image) return;
     const int id = keys::AvatarID.Get();
-    if (!image || id < 1 || id > static_cast<int>(avatars.size())) return;
-    image->sprite = avatars[id - 1];
+    // No profile picture chosen yet: show none rather than an empty white card.
+    const bool chosen = id >= 1 && id <= static_cast<int>(avatars.size());
+    image->gameObject()->SetActive(chosen);
+    if (chosen) image->sprite = avatars[id - 1];
 }
 
 void GameOverPanel::OnEnable() {

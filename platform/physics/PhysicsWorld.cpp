@@ -960,10 +960,7 @@ struct PhysicsWorld::Impl {
     }
 
     void DropVehicle(VehicleRec& v) {
-        if (v.bt) {
-            dyn.removeAction(v.bt.get());
-            v.bt.reset();
-        }
+        v.bt.reset();
         v.chassis = nullptr;
     }
 
@@ -982,7 +979,6 @@ struct PhysicsWorld::Impl {
             for (auto& w : wheels)
                 v.bt->addWheel(To(w.settings.connectionPoint - chassis->com), btVector3(0, -1, 0), btVector3(-1, 0, 0),
                                w.settings.suspensionRestLength, w.settings.radius, v.tuning, false);
-            dyn.addAction(v.bt.get());
             changed = false;
         }
         bool driven = false;
@@ -1006,7 +1002,10 @@ struct PhysicsWorld::Impl {
             driven |= w.engineForce != 0.f || w.steering != 0.f;
         }
         if (driven) chassis->body->activate(true);
+        // Wheels push before the step, as gravity pulls in it: a vehicle at rest reads a still
+        // velocity afterwards instead of the pending suspension impulse.
         v.groundHits.clear();
+        v.bt->updateVehicle(dt);
     }
 
     void ReadVehicle(VehicleRec& v, float dt) {

@@ -1,6 +1,7 @@
 // The executable as a user and CI drive it: arguments, the prefs tool and automation scripts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "tests/support/GameProcess.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,17 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using game_process::Result;
 
 class AppTest : public ::testing::Test {
 protected:
@@ -42,16 +33,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the game binary with shell-quoted arguments.
-    Result Game(const std::string& args) {
-        std::string cmd = std::string(TF_BIN_DIR) + "/tractorfarm " + args + " >" + (dir / "out").string() + " 2>" +
-                          (dir / "err").string() + " </dev/null";
-        int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(dir / "out");
-        r.err = Slurp(dir / "err");
-        return r;
-    }
+    Result Game(const std::string& args) { return game_process::Run(args, dir); }
     Result Prefs(const std::string& args) { return Game("prefs --prefs " + prefs.string() + " " + args); }
     fs::path Script(const std::string& text) {
         fs::path p = dir / "test.tfs";

@@ -18,7 +18,7 @@ TEST(FarmWindow, TheFarmAndTheMenuAreDrawnUnderTheSkyOnGrass) {
     };
     for (const Case c : {Case{"Farm", 640, 40, 640, 660}, Case{"Menu", 640, 20, 150, 660}}) {
         SCOPED_TRACE(c.scene);
-        fs::path dir = window_run::RunFolder(std::string("tf_farm_window_") + c.scene);
+        fs::path dir = window_run::RunFolder(std::string("farm_window_") + c.scene);
         fs::path png = dir / "shot.png";
         ASSERT_EQ(window_run::RunWindowed(std::string("--scene ") + c.scene + " --frames 20 --screenshot " + png.string(), dir), 0);
         window_run::Shot shot;

@@ -11,24 +11,21 @@
 #include <vector>
 
 #include "platform/render/Screenshot.h"
+#include "tests/support/GameProcess.h"
 
 namespace window_run {
 
 inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-// A fresh folder for one run's store, log and pictures.
-inline std::filesystem::path RunFolder(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+// A fresh folder for one run's store, output and pictures.
+inline std::filesystem::path RunFolder(const std::string& name) { return game_process::ScratchFolder(name); }
 
-// Runs tractorfarm in a 1280x720 window with its store in `dir`; its output goes to dir/log.
+// Runs tractorfarm in a 1280x720 window with its store in `dir`; returns the exit status. One virtual
+// display at a time: parallel xvfb-run calls can pick the same display number.
 inline int RunWindowed(const std::string& args, const std::filesystem::path& dir) {
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TF_BIN_DIR) + "/tractorfarm --prefs " +
-                      (dir / "prefs.sqlite3").string() + " " + args + " >" + (dir / "log").string() + " 2>&1 </dev/null";
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return game_process::Run("--prefs " + (dir / "prefs.sqlite3").string() + " " + args, dir,
+                             "flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24'")
+        .status;
 }
 
 struct Shot {

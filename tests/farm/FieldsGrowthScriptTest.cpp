@@ -1,7 +1,8 @@
 // The fields' automation script, run by the game itself: a seeded field is ready for spraying once
 // fifty minutes have passed on the wall clock, as the prefs tool then reads from the store.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "tests/support/GameProcess.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,15 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Game(const std::string& args, int& status) {
-    const fs::path out = fs::temp_directory_path() / ("tf_fields_script_" + std::to_string(::getpid()));
-    const std::string cmd = std::string(TF_BIN_DIR) + "/tractorfarm " + args + " >" + out.string() + " 2>&1 </dev/null";
-    const int raw = std::system(cmd.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    fs::remove(out);
-    return ss.str();
+    static const fs::path scratch = game_process::ScratchFolder("fields_script");
+    const game_process::Result r = game_process::Run(args, scratch);
+    status = r.status;
+    return r.all();
 }
 
 TEST(FieldsGrowthScript, ASeededFieldIsReadyForSprayingFiftyMinutesLater) {

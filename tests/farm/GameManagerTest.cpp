@@ -499,6 +499,15 @@ TEST_F(FarmSceneTest, WatchedFreeCoinsAdvertPaysTheFarm) {
     EXPECT_FALSE(gm->FreeCoinsButton->activeSelf());
 }
 
+TEST_F(FarmSceneTest, FreeCoinsNearTheLimitStopAtItInsteadOfWrapping) {
+    LoadFarm();
+    ShopKeys::TotalCash().Set(INT_MAX - 100);
+    keys::Lifetime(ShopKeys::TotalCashKey).Set(INT_MAX);
+    gm->GiveFreeCoins();
+    EXPECT_EQ(ShopKeys::TotalCash().Get(), INT_MAX);
+    EXPECT_EQ(keys::Lifetime(ShopKeys::TotalCashKey).Get(), INT_MAX);
+}
+
 TEST_F(FarmSceneTest, WatchedRescueAdvertPutsTheTractorBackOnTheRoad) {
     LoadFarm();
     auto* tractor = gm->ChosenTractor();

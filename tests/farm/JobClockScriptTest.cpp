@@ -1,7 +1,8 @@
 // The job scripts run by the game itself: a clock that runs out on a field with a short limit in
 // a test data folder, and a won job paying into a saved game; the prefs tool reads the results.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "tests/support/GameProcess.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,15 +28,9 @@ protected:
 
     // `env` goes in front of the command (a data folder).
     std::string Game(const std::string& args, int& status, const std::string& env = "") {
-        const fs::path out = dir / "out";
-        const std::string cmd = env + " " + std::string(TF_BIN_DIR) + "/tractorfarm " + args + " >" + out.string() +
-                                " 2>&1 </dev/null";
-        const int raw = std::system(cmd.c_str());
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(out);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        const game_process::Result r = game_process::Run(args, dir, env);
+        status = r.status;
+        return r.all();
     }
     // The stored value as the prefs tool prints it; "(none)" for a key never written.
     std::string Stored(const std::string& key) {

@@ -3,6 +3,22 @@
 namespace vehicle_test {
 namespace {
 
+// Braking routines read the body's velocity until it is nearly still: a vehicle standing on its
+// suspension must read still, not the push its springs give for the next step.
+TEST_F(VehicleTest, AVehicleStandingOnItsWheelsReadsAStillVelocity) {
+    Ground();
+    VehicleController* v = Tractor();
+    auto* body = v->GetComponent<Rigidbody>();
+    Seconds(2);
+    float sum = 0;
+    const int steps = 50;
+    for (int i = 0; i < steps; ++i) {
+        world.StepSeconds(kStep, kStep);
+        sum += body->velocity.magnitude();
+    }
+    EXPECT_LT(sum / steps, 0.1f) << "on average below where braking stops";
+}
+
 TEST_F(VehicleTest, SettlesOnItsWheelsAndAccelerates) {
     Ground();
     VehicleController* v = Tractor();
@@ -13,9 +29,9 @@ TEST_F(VehicleTest, SettlesOnItsWheelsAndAccelerates) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(v->raycastVehicle()->state(i).grounded);
     float z0 = Z(v);
     Input::SetAxis("Vertical", 1);
-    Seconds(1);
+    Seconds(0.2f); // still gathering speed; the 15 km/h limit comes before 1 s
     float early = v->speed;
-    Seconds(2);
+    Seconds(2.8f);
     EXPECT_GT(early, 3.f);
     EXPECT_GT(v->speed, early);
     EXPECT_GT(Z(v) - z0, 5.f);

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the real tractorfarm binary as a user or CI would, with its output captured.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace game_process {
+
+struct Result {
+    int status = -1; // exit status; -1 when it did not exit normally
+    std::string out, err;
+    std::string all() const { return out + err; }
+};
+
+inline std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A fresh folder for one test's store, output and pictures, named after the test and process.
+inline std::filesystem::path ScratchFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("tf_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// `args` are shell words after the binary; `prefix` goes before it (environment, xvfb-run).
+inline Result Run(const std::string& args, const std::filesystem::path& scratch, const std::string& prefix = "") {
+    const auto outFile = scratch / "stdout", errFile = scratch / "stderr";
+    const std::string cmd = prefix + (prefix.empty() ? "" : " ") + std::string(TF_BIN_DIR) + "/tractorfarm " + args +
+                            " >" + outFile.string() + " 2>" + errFile.string() + " </dev/null";
+    const int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(outFile);
+    r.err = Slurp(errFile);
+    return r;
+}
+
+} // namespace game_process
