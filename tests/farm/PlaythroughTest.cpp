@@ -252,11 +252,14 @@ TEST_F(Playthrough, FirstPloughingJobFromAnEmptyStore) {
 // The same run in a window under a virtual display, keeping a picture of the job half done in the
 // build folder.
 TEST(PlaythroughOnScreen, AMidJobPictureShowsTheWorkAndTheJobsBoxes) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v flock >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or flock is not installed";
     const fs::path shot = fs::path(TF_BIN_DIR).parent_path() / "playthrough" / "mid-job.png";
     fs::remove(shot);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "TF_PLAYTHROUGH_SHOT=" + shot.string() + " xvfb-run -a -s '-screen 0 1280x720x24' " + self +
+    // One virtual display at a time, as the other window tests take it.
+    const std::string cmd = "TF_PLAYTHROUGH_SHOT=" + shot.string() +
+                            " flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24' " + self +
                             " --gtest_filter=Playthrough.FirstPloughingJobFromAnEmptyStore >" +
                             (shot.parent_path() / "run.log").string() + " 2>&1 </dev/null";
     fs::create_directories(shot.parent_path());
