@@ -6,10 +6,12 @@
 #include "farm/machinery/AttachMachine.h"
 #include "farm/machinery/ComingDirection.h"
 #include "farm/machinery/MachineJob.h"
+#include "farm/machinery/TowedWheels.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/vehicle/VehicleController.h"
@@ -137,6 +139,21 @@ void PutOnMachine(engine::World& world, GameManager& gm, GameObject* go, JobToDo
 
     if (m->Effects) AddEffect(world, m->Effects.get(), d.effect);
     if (job != JobToDo::harvesting) m->WorkWidth = d.workWidth; // the harvester works with its own body
+
+    // A towed machine's wheels roll with it.
+    std::vector<engine::Ref<Transform>> wheels;
+    float radius = 0;
+    for (const char* name : {"Model/Wheel L", "Model/Wheel R"})
+        if (Transform* w = go->transform()->Find(name)) {
+            wheels.push_back(w);
+            auto* filter = w->gameObject()->GetComponent<engine::MeshFilter>();
+            if (filter && filter->mesh()) radius = std::max(radius, filter->mesh()->boundsMax().y);
+        }
+    if (job != JobToDo::harvesting && !wheels.empty() && radius > 0) {
+        auto* rolling = go->AddComponent<TowedWheels>();
+        rolling->Wheels = wheels;
+        rolling->Radius = radius;
+    }
 }
 
 // A field counts as entered anywhere inside it, not only at its gate, so leaving the gate for the

@@ -1,6 +1,7 @@
 // Hitching a machine by backing the tractor into it, towing it, detaching it, hitching it again, the
 // camera's zoom, and the harvester's approach side at the selling point.
 #include "farm/machinery/ComingDirection.h"
+#include "farm/machinery/TowedWheels.h"
 #include "tests/farm/MachineTestScene.h"
 
 namespace farm {
@@ -57,6 +58,24 @@ TEST_F(AttachTest, BackingIntoAnOwnedMachineHitchesIt) {
     DriveTo(tractor, {30, 0, 45}, 4);
     EXPECT_LT(Vector3::Distance(Behind(plough), hitched), 0.1f);
     EXPECT_LT(engine::Quaternion::Angle(plough->transform()->rotation(), tractor->transform()->rotation()), 3.f);
+}
+
+TEST_F(AttachTest, ATowedMachinesWheelsRollWithIt) {
+    MachineJob* seeder = Yard(JobToDo::seeding);
+    GameObject* wheel = world.CreateGameObject("Wheel L");
+    wheel->transform()->SetParent(seeder->transform(), false);
+    auto* rolling = seeder->gameObject()->AddComponent<TowedWheels>();
+    rolling->Wheels = {wheel->transform()};
+    rolling->Radius = 0.5f;
+    BackInto();
+    Frames(30);
+    const engine::Quaternion start = wheel->transform()->localRotation;
+    DriveTo(tractor, {0, 0, 7.4f}, 3); // 10 m on: 20 radians, 66 degrees past whole turns
+    Frames(30);
+    EXPECT_NEAR(engine::Quaternion::Angle(start, wheel->transform()->localRotation), 65.9f, 3.f);
+    DriveTo(tractor, {0, 0, -2.6f}, 3); // and back again
+    Frames(30);
+    EXPECT_LT(engine::Quaternion::Angle(start, wheel->transform()->localRotation), 3.f);
 }
 
 struct RefusalCase {
