@@ -2,7 +2,6 @@
 // the job, leaving and coming back. Vehicles drive through real trigger volumes.
 #include <algorithm>
 
-#include "farm/fields/Crop.h"
 #include "platform/render/MeshRenderer.h"
 #include "tests/farm/MachineTestScene.h"
 
@@ -355,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, MachineCropTest,
                                                        "harvested"}),
                          [](const ::testing::TestParamInfo<CropJobCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouchesAndTheHarvesterTakesIt) {
+TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
     keys::CurrentStatus("Field1").Set("canstartspraying");
     keys::CropIsfullyGrownForSpraying("Field1").Set(true);
     BuildFarm({FieldSpot{"Field1", Status::canstartspraying, CropToGrow::corn, {0, 0, 60}, 30, 4, 150}});
