@@ -1,4 +1,5 @@
 #include "farm/fields/InitializeCrops.h"
+#include "farm/gameplay/Braking.h"
 
 #include "farm/fields/Crop.h"
 #include "farm/fields/FarmersCulling.h"
@@ -357,22 +358,8 @@ void InitializeCrops::BodyLeft(GameObject* body) {
 
 engine::Routine InitializeCrops::DecreaseSpeed() {
     Ref<engine::Rigidbody> body = Player ? Player->GetComponent<engine::Rigidbody>() : nullptr;
-    auto popUpShown = [this] { return GM && GM->FieldPopUpStatus && GM->FieldPopUpStatus->activeSelf(); };
-    for (;;) {
-        if (!body || !(body->velocity.magnitude() > 0.1f && popUpShown())) co_return;
-        body->velocity = body->velocity * 0.8f;
-        co_await engine::WaitForSeconds{0.1f};
-        if (!body) co_return;
-        if (body->velocity.magnitude() < 0.1f) {
-            body->velocity = engine::Vector3::zero();
-            co_await engine::WaitForSeconds{2.f};
-            if (!body) co_return;
-            body->isKinematic = true;
-            co_await engine::WaitForSeconds{1.f};
-            if (!body) co_return;
-            body->isKinematic = false;
-        }
-    }
+    // Brakes while the field's pop-up shows.
+    return BrakeToStop(body, [this] { return GM && GM->FieldPopUpStatus && GM->FieldPopUpStatus->activeSelf(); });
 }
 
 } // namespace farm

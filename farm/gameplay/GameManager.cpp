@@ -1,4 +1,5 @@
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/Braking.h"
 
 #include "farm/gameplay/GameOverPanel.h"
 #include "farm/gameplay/JobWonPanel.h"
@@ -261,25 +262,8 @@ void GameManager::DetachMachine() {
 
 engine::Routine GameManager::DecreaseSpeed() {
     Ref<engine::Rigidbody> body = Player ? Player->GetComponent<engine::Rigidbody>() : nullptr;
-    if (!body) co_return;
-    for (;;) {
-        // Step 1: brake while a job panel is up or play is frozen.
-        engine::Vector3 v = body->velocity;
-        if (!(v.magnitude() > 0.1f && (Shown(GameWinPanel) || Shown(GameOverPanel) || FreezeGamePlay))) co_return;
-        body->velocity = v * 0.8f;
-        co_await engine::WaitForSeconds{0.1f};
-        if (!body) co_return;
-        // Step 2: once nearly still, stop it and hold it for a moment.
-        if (body->velocity.magnitude() < 0.1f) {
-            body->velocity = engine::Vector3::zero();
-            co_await engine::WaitForSeconds{2.f};
-            if (!body) co_return;
-            body->isKinematic = true;
-            co_await engine::WaitForSeconds{1.f};
-            if (!body) co_return;
-            body->isKinematic = false;
-        }
-    }
+    // Brakes while a job panel is up or play is frozen.
+    return BrakeToStop(body, [this] { return Shown(GameWinPanel) || Shown(GameOverPanel) || FreezeGamePlay; });
 }
 
 // ------------------------------------------------------------------ job clock, win and failure

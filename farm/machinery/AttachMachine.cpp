@@ -1,4 +1,5 @@
 #include "farm/machinery/AttachMachine.h"
+#include "farm/gameplay/Braking.h"
 
 #include "farm/gameplay/Keys.h"
 #include "platform/anim/Animator.h"
@@ -160,22 +161,7 @@ void AttachMachine::DoneAttaching() { GameManager::FreezeGamePlay = false; }
 
 engine::Routine AttachMachine::DecreaseSpeed() {
     Ref<engine::Rigidbody> body = GetComponentInParent<engine::Rigidbody>();
-    const Braking b = Rules.braking;
-    for (;;) {
-        if (!body || !(body->velocity.magnitude() > b.stillSpeed && GameManager::FreezeGamePlay)) co_return;
-        body->velocity = body->velocity * b.factor;
-        co_await engine::WaitForSeconds{b.interval};
-        if (!body) co_return;
-        if (body->velocity.magnitude() < b.stillSpeed) {
-            body->velocity = Vector3::zero();
-            co_await engine::WaitForSeconds{b.holdStill};
-            if (!body) co_return;
-            body->isKinematic = true;
-            co_await engine::WaitForSeconds{b.holdKinematic};
-            if (!body) co_return;
-            body->isKinematic = false;
-        }
-    }
+    return BrakeToStop(body, [] { return GameManager::FreezeGamePlay; }, Rules.braking);
 }
 
 } // namespace farm

@@ -1,4 +1,5 @@
 #include "farm/machinery/MachineJob.h"
+#include "farm/gameplay/Braking.h"
 
 #include <cmath>
 
@@ -171,22 +172,7 @@ void MachineJob::FreezeTime() {
 
 engine::Routine MachineJob::DecreaseSpeed() {
     Ref<engine::Rigidbody> body = Player ? Player->gameObject()->GetComponent<engine::Rigidbody>() : nullptr;
-    const Braking b = Rules.braking;
-    for (;;) {
-        if (!body || !(body->velocity.magnitude() > b.stillSpeed && GameManager::FreezeGamePlay)) co_return;
-        body->velocity = body->velocity * b.factor;
-        co_await engine::WaitForSeconds{b.interval};
-        if (!body) co_return;
-        if (body->velocity.magnitude() < b.stillSpeed) {
-            body->velocity = Vector3::zero();
-            co_await engine::WaitForSeconds{b.holdStill};
-            if (!body) co_return;
-            body->isKinematic = true;
-            co_await engine::WaitForSeconds{b.holdKinematic};
-            if (!body) co_return;
-            body->isKinematic = false;
-        }
-    }
+    return BrakeToStop(body, [] { return GameManager::FreezeGamePlay; }, Rules.braking);
 }
 
 void MachineJob::ShowPopUp(const std::string& title, const std::string& mesg) const {

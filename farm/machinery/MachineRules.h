@@ -1,6 +1,7 @@
 #pragma once
 // The designers' numbers for machines at work and hitching (data/machinery.json). The defaults are
 // the game's own, so a machine built without data behaves as designed.
+#include "farm/gameplay/Braking.h"
 #include <array>
 
 #include "farm/gameplay/FarmNames.h"
@@ -10,14 +11,6 @@ namespace farm {
 // How a braking routine stops a vehicle: the velocity is multiplied by `factor` every `interval`
 // seconds; once nearly still it is held at zero for `holdStill` seconds, then kinematic for
 // `holdKinematic` seconds.
-struct Braking {
-    float factor = 0.8f;
-    float interval = 0.1f;
-    float holdStill = 2.f;
-    float holdKinematic = 1.f;
-    float stillSpeed = 0.1f; // below this a body counts as standing
-};
-
 struct MachineRules {
     // A job completes once more than this share of the field is done.
     double completeAbovePercent = 85;
