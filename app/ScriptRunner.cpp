@@ -89,9 +89,9 @@ std::vector<std::function<std::string(engine::GameObject*)>>& PrintDescribers() 
     return d;
 }
 
-std::map<std::string, ScriptRunner::Spec>& ScriptRunner::Commands() {
+std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
     using Args = std::vector<std::string>;
-    static std::map<std::string, Spec> table = {
+    static std::map<std::string, CommandRule> table = {
         {"wait",
          {1, 1, [](const Args& a) { double d; return ParseDouble(a[0], d) && d >= 0 ? "" : "wait wants seconds (a number at least 0)"; },
           [](Context& c, const Args& a, std::string&) {
@@ -296,16 +296,16 @@ std::optional<ScriptRunner> ScriptRunner::FromText(const std::string& name, cons
             error = name + ":" + std::to_string(lineNo) + ": unknown command \"" + cmd.verb + "\"";
             return std::nullopt;
         }
-        const Spec& spec = it->second;
-        if (cmd.args.size() < spec.minArgs || cmd.args.size() > spec.maxArgs) {
+        const CommandRule& rule = it->second;
+        if (cmd.args.size() < rule.minArgs || cmd.args.size() > rule.maxArgs) {
             error = name + ":" + std::to_string(lineNo) + ": " + cmd.verb + " takes " +
-                    (spec.minArgs == spec.maxArgs ? std::to_string(spec.minArgs)
-                                                  : std::to_string(spec.minArgs) + " to " + std::to_string(spec.maxArgs)) +
+                    (rule.minArgs == rule.maxArgs ? std::to_string(rule.minArgs)
+                                                  : std::to_string(rule.minArgs) + " to " + std::to_string(rule.maxArgs)) +
                     " argument(s), got " + std::to_string(cmd.args.size());
             return std::nullopt;
         }
-        if (spec.check) {
-            std::string why = spec.check(cmd.args);
+        if (rule.check) {
+            std::string why = rule.check(cmd.args);
             if (!why.empty()) {
                 error = name + ":" + std::to_string(lineNo) + ": " + why;
                 return std::nullopt;

@@ -37,13 +37,13 @@ public:
         bool quit = false;
         std::string output; // printed when the command completes; empty: "ok <command>"
     };
-    struct Spec {
+    struct CommandRule {
         size_t minArgs, maxArgs;
         std::function<std::string(const std::vector<std::string>&)> check; // "" when fine
         std::function<bool(Context&, const std::vector<std::string>&, std::string& error)> run;
     };
     // The table every script is checked against; other layers may add commands before Load.
-    static std::map<std::string, Spec>& Commands();
+    static std::map<std::string, CommandRule>& Commands();
 
     static std::optional<ScriptRunner> Load(const std::string& path, std::string& error);
     static std::optional<ScriptRunner> FromText(const std::string& name, const std::string& text, std::string& error);
