@@ -64,7 +64,7 @@ protected:
         });
         for (auto& f : gm->AllFields) fields.push_back(static_cast<InitializeCrops*>(f.get()));
     }
-    void Build(const FieldSpec& spec) { Build(std::vector<FieldSpec>{spec}); }
+    void Build(const FieldSpec& field) { Build(std::vector<FieldSpec>{field}); }
 
     InitializeCrops* field(size_t i = 0) const { return fields.at(i); }
     RealTimer* timer(size_t i = 0) const { return fields.at(i)->TimerReference.get(); }
