@@ -30,23 +30,19 @@ void Scrollbar::SetValueWithoutNotify(float v) { Set(v, false); }
 void Scrollbar::UpdateVisuals() {
     RectTransform* handle = handleRect.get();
     if (!handle) return;
-    bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
-    bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     float s = Mathf::Clamp01(size);
     float start = value() * (1.f - s);
-    ui_detail::SetSpan(*handle, ui_detail::AxisOf(vertical, reverse), start, start + s);
+    ui_detail::SetSpan(*handle, ui_detail::AxisOf(direction), start, start + s);
 }
 
 void Scrollbar::OnDrag(Vector2 screenPos) {
     if (!IsUsable()) return;
     RectTransform* track = ui_detail::TrackOf(handleRect.get(), nullptr, rectTransform());
     if (!track) return;
-    bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
-    bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    ui_detail::Axis axis = ui_detail::AxisOf(direction);
     Rect r = track->GetScreenRect();
-    float handleLength = Mathf::Clamp01(size) * (vertical ? r.height : r.width);
-    float n = ui_detail::PointerFraction(r, screenPos, vertical, handleLength);
-    SetValue(reverse ? 1.f - n : n);
+    float handleLength = Mathf::Clamp01(size) * (axis.vertical ? r.height : r.width);
+    SetValue(ui_detail::PointerFraction(r, screenPos, axis, handleLength));
 }
 
 } // namespace engine

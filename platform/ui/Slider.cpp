@@ -38,8 +38,7 @@ void Slider::SetNormalizedValue(float n) {
 }
 
 void Slider::UpdateVisuals() {
-    ui_detail::Axis axis = ui_detail::AxisOf(direction == Direction::BottomToTop || direction == Direction::TopToBottom,
-                                             direction == Direction::RightToLeft || direction == Direction::TopToBottom);
+    ui_detail::Axis axis = ui_detail::AxisOf(direction);
     float n = normalizedValue();
     if (RectTransform* fill = fillRect.get()) {
         auto* image = fill->GetComponent<Image>();
@@ -57,10 +56,7 @@ void Slider::OnDrag(Vector2 screenPos) {
     if (!IsUsable()) return;
     RectTransform* track = ui_detail::TrackOf(handleRect.get(), fillRect.get(), rectTransform());
     if (!track) return;
-    bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
-    bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    float n = ui_detail::PointerFraction(track->GetScreenRect(), screenPos, vertical, 0.f);
-    SetNormalizedValue(reverse ? 1.f - n : n);
+    SetNormalizedValue(ui_detail::PointerFraction(track->GetScreenRect(), screenPos, ui_detail::AxisOf(direction), 0.f));
 }
 
 } // namespace engine

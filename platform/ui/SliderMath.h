@@ -10,7 +10,12 @@ struct Axis {
     bool vertical;
     bool reverse;
 };
-inline Axis AxisOf(bool vertical, bool reverse) { return {vertical, reverse}; }
+// Slider and Scrollbar each have a Direction with the same four values.
+template <class Direction>
+Axis AxisOf(Direction d) {
+    return {d == Direction::BottomToTop || d == Direction::TopToBottom,
+            d == Direction::RightToLeft || d == Direction::TopToBottom};
+}
 
 // Anchors the part from `from` to `to` (0..1 along the direction) and across the whole other axis.
 inline void SetSpan(RectTransform& rt, Axis axis, float from, float to) {
@@ -32,12 +37,14 @@ inline RectTransform* TrackOf(RectTransform* handle, RectTransform* fill, RectTr
     return own;
 }
 
-// Where the pointer is along the track, 0..1, leaving half a handle of `handleLength` pixels at each end.
-inline float PointerFraction(const Rect& track, Vector2 p, bool vertical, float handleLength) {
+// Where the pointer is along the track, 0..1 in the axis's direction, leaving half a handle of
+// `handleLength` pixels at each end.
+inline float PointerFraction(const Rect& track, Vector2 p, Axis axis, float handleLength) {
+    bool vertical = axis.vertical;
     float start = vertical ? track.yMin() : track.xMin();
     float length = (vertical ? track.height : track.width) - handleLength;
-    if (length <= 1e-4f) return 0.f;
-    return Mathf::Clamp01(((vertical ? p.y : p.x) - start - handleLength * 0.5f) / length);
+    float n = length <= 1e-4f ? 0.f : Mathf::Clamp01(((vertical ? p.y : p.x) - start - handleLength * 0.5f) / length);
+    return axis.reverse ? 1.f - n : n;
 }
 
 } // namespace engine::ui_detail
