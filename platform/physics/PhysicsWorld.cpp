@@ -1544,6 +1544,18 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
+    // Fills `cb` for a ray query and casts it; false (and nothing cast) for a ray that cannot hit.
+    bool CastRay(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, QueryTriggerInteraction query,
+                 bool all, RayCollector& cb) {
+        if (!PrepareRay(origin, direction, maxDistance, cb.from, cb.to)) return false;
+        cb.impl = this;
+        cb.mask = layerMask;
+        cb.triggers = HitTriggers(query);
+        cb.all = all;
+        dyn.rayTest(cb.from, cb.to, cb);
+        return true;
+    }
+
     static bool HitTriggers(QueryTriggerInteraction q) {
         return q == QueryTriggerInteraction::Collide ||
                (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
@@ -1642,20 +1654,12 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask,
                            QueryTriggerInteraction query) {
-    btVector3 from, to;
-    if (!impl_->PrepareRay(origin, direction, maxDistance, from, to)) return false;
     Impl::RayCollector cb;
-    cb.impl = impl_.get();
-    cb.mask = layerMask;
-    cb.triggers = Impl::HitTriggers(query);
-    cb.all = false;
-    cb.from = from;
-    cb.to = to;
-    impl_->dyn.rayTest(from, to, cb);
+    if (!impl_->CastRay(origin, direction, maxDistance, layerMask, query, false, cb)) return false;
     if (cb.found.empty()) return false;
     if (hit) {
         auto& r = cb.found[0];
-        impl_->FillHit(*hit, r.rec, from, to, r.fraction, r.normal, r.triangle);
+        impl_->FillHit(*hit, r.rec, cb.from, cb.to, r.fraction, r.normal, r.triangle);
     }
     return true;
 }
@@ -1663,22 +1667,14 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, f
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                                  QueryTriggerInteraction query) {
     std::vector<RaycastHit> out;
-    btVector3 from, to;
-    if (!impl_->PrepareRay(origin, direction, maxDistance, from, to)) return out;
     Impl::RayCollector cb;
-    cb.impl = impl_.get();
-    cb.mask = layerMask;
-    cb.triggers = Impl::HitTriggers(query);
-    cb.all = true;
-    cb.from = from;
-    cb.to = to;
-    impl_->dyn.rayTest(from, to, cb);
+    if (!impl_->CastRay(origin, direction, maxDistance, layerMask, query, true, cb)) return out;
     std::sort(cb.found.begin(), cb.found.end(), [](auto& x, auto& y) { return x.fraction < y.fraction; });
     std::unordered_set<const ColliderRec*> seen;
     for (auto& r : cb.found) {
         if (!seen.insert(r.rec).second) continue; // one hit per collider, the nearest
         RaycastHit h;
-        impl_->FillHit(h, r.rec, from, to, r.fraction, r.normal, r.triangle);
+        impl_->FillHit(h, r.rec, cb.from, cb.to, r.fraction, r.normal, r.triangle);
         out.push_back(h);
     }
     return out;
