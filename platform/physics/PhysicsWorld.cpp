@@ -349,6 +349,18 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // The layers a proxy is on and meets, and whether it is a trigger: a body's proxy carries its
+    // body's layers, a collider's proxy its own.
+    struct PairFilter {
+        std::uint32_t bits, mask;
+        bool trigger;
+    };
+    static PairFilter PairFilterOf(const btCollisionObject* o, ProxyKind kind, const BodyRec* body) {
+        if (kind == ProxyKind::Body) return {body->layerBits, body->collideMask, false};
+        auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
+        return {c->layerBits, c->collideMask, c->trigger};
+    }
+
     bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
         ProxyKind k0 = KindOf(o0), k1 = KindOf(o1);
         if (k0 == ProxyKind::None || k1 == ProxyKind::None) return true;
@@ -356,28 +368,9 @@ struct PhysicsWorld::Impl {
         BodyRec* b1 = OwnerOfObject(o1);
         if (!b0 && !b1) return false; // two static colliders never meet
         if (b0 == b1) return false;   // parts of one body
-        std::uint32_t bits0, mask0, bits1, mask1;
-        bool trig0 = false, trig1 = false;
-        if (k0 == ProxyKind::Body) {
-            bits0 = b0->layerBits;
-            mask0 = b0->collideMask;
-        } else {
-            auto* c = static_cast<const ColliderRec*>(o0->getUserPointer());
-            bits0 = c->layerBits;
-            mask0 = c->collideMask;
-            trig0 = c->trigger;
-        }
-        if (k1 == ProxyKind::Body) {
-            bits1 = b1->layerBits;
-            mask1 = b1->collideMask;
-        } else {
-            auto* c = static_cast<const ColliderRec*>(o1->getUserPointer());
-            bits1 = c->layerBits;
-            mask1 = c->collideMask;
-            trig1 = c->trigger;
-        }
-        if (!(mask0 & bits1) || !(mask1 & bits0)) return false;
-        if (trig0 || trig1) return true;
+        PairFilter f0 = PairFilterOf(o0, k0, b0), f1 = PairFilterOf(o1, k1, b1);
+        if (!(f0.mask & f1.bits) || !(f1.mask & f0.bits)) return false;
+        if (f0.trigger || f1.trigger) return true;
         bool dyn0 = b0 && !b0->kinematic, dyn1 = b1 && !b1->kinematic;
         return dyn0 || dyn1;
     }
