@@ -1,6 +1,7 @@
 #include "platform/render/ParticleSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
@@ -89,10 +90,13 @@ void ParticleSystem::Simulate(float dt) {
     if (!looping) window = std::clamp(duration - playTime_, 0.f, dt);
     playTime_ += dt;
     if (looping && duration > 0.f) playTime_ = std::fmod(playTime_, duration);
-    emitDebt_ += std::max(0.f, emissionRate) * window;
-    int n = static_cast<int>(emitDebt_);
-    emitDebt_ -= static_cast<float>(n);
-    Emit(n);
+    if (window > 0.f) emitDebt_ += std::max(0.f, emissionRate) * window; // an infinite rate times 0 is NaN
+    // Whole particles due, counted in float: a huge or infinite rate must not overflow an int. Those
+    // past maxParticles would be dropped by Spawn, so at most the free room is emitted.
+    float whole = std::floor(emitDebt_);
+    emitDebt_ = std::isfinite(whole) ? emitDebt_ - whole : 0.f;
+    int room = std::max(0, std::max(0, maxParticles) - particleCount());
+    Emit(whole < static_cast<float>(room) ? static_cast<int>(whole) : room);
     if (!looping && playTime_ >= duration && particles_.empty()) playing_ = false;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/Engine.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -87,6 +89,22 @@ TEST_F(ParticleTest, CapsPausesAndManualEmission) {
     ps->Pause();
     world.StepFrames(8, kDt);
     EXPECT_EQ(ps->particleCount(), 3);
+}
+
+TEST_F(ParticleTest, HugeOrInfiniteRateFillsToTheCap) {
+    for (float rate : {1e12f, std::numeric_limits<float>::infinity()}) {
+        ParticleSystem* ps = Make(rate, 10.f);
+        ps->maxParticles = 25;
+        world.StepFrames(2, kDt);
+        EXPECT_EQ(ps->particleCount(), 25) << "rate " << rate;
+
+        // Back at an ordinary rate, emission keeps its usual count.
+        ps->emissionRate = 8.f;
+        ps->Stop(true);
+        ps->Play();
+        world.StepFrames(3, kDt);
+        EXPECT_EQ(ps->particleCount(), 3) << "after rate " << rate;
+    }
 }
 
 TEST_F(ParticleTest, ParticlesMoveFromTheEmitterUnderGravity) {
