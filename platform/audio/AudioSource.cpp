@@ -91,7 +91,7 @@ float AudioSource::time() const {
 
 void AudioSource::SetTime(float seconds) {
     Advance();
-    if (!mainPlaying_) return;
+    if (!mainPlaying_ || std::isnan(seconds)) return; // a NaN position would index the clip's samples
     Playback& p = playing_.front();
     double len = p.clip->length();
     p.position = std::clamp(static_cast<double>(seconds), 0.0, std::max(0.0, len - 1e-6));

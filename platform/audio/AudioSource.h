@@ -35,6 +35,7 @@ public:
     bool isPaused() const { return paused_; }
     // Seconds into the main clip.
     float time() const;
+    // Moves the main clip to `seconds`, kept inside the clip; not-a-number is ignored.
     void SetTime(float seconds);
 
     // What the mixer should hear now: one entry per sounding clip.

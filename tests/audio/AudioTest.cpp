@@ -91,6 +91,19 @@ TEST_F(AudioTest, PauseHoldsTheTimeAndStopStartsOver) {
     EXPECT_FALSE(s->isPlaying());
 }
 
+TEST_F(AudioTest, SetTimeIgnoresNotANumber) {
+    AudioSource* s = Source(Second());
+    s->Play();
+    s->SetTime(0.5f);
+    s->SetTime(std::nanf(""));
+    EXPECT_NEAR(s->time(), 0.5f, 1e-4f);
+    // The mixer is handed a position it can read samples at.
+    std::vector<AudioSource::Voice> voices;
+    s->CollectVoices(voices);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_NEAR(voices[0].position, 0.5, 1e-4);
+}
+
 TEST_F(AudioTest, OneShotsPlayOverTheClipAndEndOnTheirOwn) {
     AudioSource* s = Source(nullptr);
     s->Play(); // no clip: nothing happens
