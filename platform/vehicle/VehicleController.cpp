@@ -16,18 +16,18 @@ namespace engine {
 namespace {
 constexpr float kMsToKmh = 3.6f;
 constexpr float kStandingStill = 0.5f; // m/s: below this the gearbox may change direction
+
+// Speed over the ground, km/h: the wheels' suspension impulse of the step just taken shows up in the
+// body's vertical velocity of a standing vehicle, so travel along the chassis's up axis is left out.
+float GroundSpeed(const Rigidbody* rb, const Transform* t) {
+    Vector3 up = t->up();
+    Vector3 v = rb->velocity;
+    return (v - up * Vector3::Dot(v, up)).magnitude() * kMsToKmh;
+}
 } // namespace
 
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
-
-// Speed over the ground: the wheels' suspension impulse of the step just taken shows up in the body's
-// vertical velocity of a standing vehicle, so travel along the chassis's up axis is left out.
-static float GroundSpeed(const Rigidbody* rb, const Transform* t) {
-    Vector3 up = t->up();
-    Vector3 v = rb->velocity;
-    return (v - up * Vector3::Dot(v, up)).magnitude() * 3.6f;
-}
 
 float VehicleController::forwardSpeed() const {
     Rigidbody* rb = body_.get();
