@@ -40,6 +40,12 @@ void AudioMixer::Render(float* out, int frames) {
         const double clipRate = clip.frequency > 0 ? clip.frequency : AudioClip::kFrequency;
         const double step = clipRate * static_cast<double>(l.voice.pitch) / static_cast<double>(rate_);
         double pos = l.head * clipRate; // in clip samples
+        // An empty clip, or a pitch or position that is not a number or runs backwards, has nothing
+        // to play and must never index the samples.
+        if (n == 0 || !(step >= 0) || !std::isfinite(step) || !(pos >= 0) || !std::isfinite(pos)) {
+            l.finished = true;
+            continue;
+        }
         const float target = l.voice.gain * master_;
         for (int i = 0; i < frames; ++i) {
             if (pos >= n) {

@@ -174,6 +174,31 @@ TEST_F(AudioTest, TonesHaveTheirPitchAndLength) {
     EXPECT_NEAR(mixed.length(), 1.5f, 1e-3f);
 }
 
+TEST_F(AudioTest, MixerDropsVoicesItCannotPlayInsteadOfReadingPastTheClip) {
+    AudioClipPtr clip = AudioClip::Tone("a", 440.f, 0.5f, Waveform::Sine, 0.8f);
+    auto empty = std::make_shared<AudioClip>();
+    std::vector<float> out(512);
+    struct Case {
+        const char* what;
+        AudioClipPtr clip;
+        double position;
+        float pitch;
+    } cases[] = {
+        {"not-a-number pitch", clip, 0.0, std::nanf("")},
+        {"infinite pitch", clip, 0.0, INFINITY},
+        {"backwards pitch", clip, 0.1, -1.f},
+        {"not-a-number position", clip, std::nan(""), 1.f},
+        {"empty looping clip", empty, 0.0, 1.f},
+    };
+    for (const auto& c : cases) {
+        AudioMixer mixer(44100);
+        mixer.Sync({{1, c.clip, c.position, 1.f, c.pitch, true}}, 1.f);
+        mixer.Render(out.data(), static_cast<int>(out.size()));
+        EXPECT_EQ(mixer.voiceCount(), 0) << c.what;
+        for (float v : out) ASSERT_TRUE(std::isfinite(v)) << c.what;
+    }
+}
+
 TEST_F(AudioTest, MixerFollowsVoicesGainAndPitch) {
     AudioMixer mixer(44100);
     AudioClipPtr clip = AudioClip::Tone("a", 440.f, 0.5f, Waveform::Sine, 0.8f);
