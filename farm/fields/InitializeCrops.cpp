@@ -39,10 +39,6 @@ bool AnswersWithFarmersHidden(Status s) {
 // Statuses whose layout hides the farm workers; they stay hidden when a vehicle leaves.
 bool HidesFarmers(Status s) { return AnswersWithFarmersHidden(s) || s == Status::barren; }
 
-void HideParentOf(engine::Component* label) {
-    if (label && label->transform()->parent()) label->transform()->parent()->gameObject()->SetActive(false);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ stored status
@@ -347,8 +343,7 @@ void InitializeCrops::BodyLeft(GameObject* body) {
         DisplayOneWarning = false;
         if (GM) {
             if (GM->FieldPopUpStatus) GM->FieldPopUpStatus->SetActive(false);
-            HideParentOf(GM->JobPerText.get());
-            HideParentOf(GM->TimeLeftText.get());
+            GM->ShowJobBoxes(false);
         }
         engine::AudioListener::volume = 1.f;
     } else if (body->CompareTag("Harvestor")) {

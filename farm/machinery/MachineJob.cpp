@@ -49,10 +49,6 @@ engine::Text* LabelOf(const GameObject* obj, int child) {
     return c ? c->GetComponent<engine::Text>() : nullptr;
 }
 
-void ShowParentOf(const engine::Component* c, bool shown) {
-    if (c && c->transform()->parent()) c->transform()->parent()->gameObject()->SetActive(shown);
-}
-
 bool CountsParts(JobToDo job) { return job != JobToDo::spraying && job != JobToDo::harvesting; }
 
 // The map closes itself when a machine reaches a field.
@@ -189,12 +185,6 @@ void MachineJob::ShowPopUp(const std::string& title, const std::string& mesg) co
         if (auto* sound = popUp->GetComponent<engine::AudioSource>()) sound->Play();
 }
 
-void MachineJob::ShowJobBoxes() const {
-    if (!GM) return;
-    ShowParentOf(GM->JobPerText.get(), true);
-    ShowParentOf(GM->TimeLeftText.get(), true);
-}
-
 void MachineJob::CapTopSpeed(float cap) {
     auto cap1 = [&](engine::VehicleController* v) {
         if (!v || v->maxSpeed == cap) return;
@@ -267,7 +257,7 @@ void MachineJob::EnteredEntrance(GameObject* entrance) {
     if (HowMuchfieldPartsDone == -1) {
         GameManager::CanStartJob = true;
         if (jobField) GM->EnableButton(Job);
-        ShowJobBoxes();
+        GM->ShowJobBoxes(true);
         HowMuchfieldPartsDone = 0;
     } else if (jobField) {
         // Back in the job's field: the work goes on from the parts already done.
@@ -277,7 +267,7 @@ void MachineJob::EnteredEntrance(GameObject* entrance) {
         }
         GameManager::CanStartJob = true;
         GM->EnableButton(Job);
-        ShowJobBoxes();
+        GM->ShowJobBoxes(true);
     }
 }
 
