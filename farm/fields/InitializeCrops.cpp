@@ -296,12 +296,6 @@ void InitializeCrops::FreezeTime() { engine::Time::SetTimeScale(0.f); }
 
 bool InitializeCrops::FarmersShown() const { return Farmers && Farmers->activeSelf(); }
 
-engine::Text* InitializeCrops::PopUpLabel(const char* name) const {
-    if (!GM || !GM->FieldPopUpStatus || GM->FieldPopUpStatus->transform()->childCount() < 2) return nullptr;
-    Transform* label = GM->FieldPopUpStatus->transform()->GetChild(1)->Find(name);
-    return label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
-}
-
 void InitializeCrops::BodyEntered(GameObject* body) {
     if (!body) return;
     if (body->CompareTag("Harvestor")) {
@@ -319,8 +313,8 @@ void InitializeCrops::BodyEntered(GameObject* body) {
     DisplayOneWarning = true;
     MuteTractor();
 
-    engine::Text* title = PopUpLabel("title");
-    engine::Text* mesg = PopUpLabel("mesg");
+    engine::Text* title = GM ? GM->PopUpLabel("title") : nullptr;
+    engine::Text* mesg = GM ? GM->PopUpLabel("mesg") : nullptr;
     GameObject* popUp = GM ? GM->FieldPopUpStatus.get() : nullptr;
     if (popUp) popUp->SetActive(true);
     if (title) title->text = "Wrong Machinery!";

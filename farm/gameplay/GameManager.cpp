@@ -125,6 +125,12 @@ void GameManager::ShowJobBoxes(bool shown) const {
     Show(ParentOf(TimeLeftText.get()), shown);
 }
 
+engine::Text* GameManager::PopUpLabel(const char* name) const {
+    if (!FieldPopUpStatus || FieldPopUpStatus->transform()->childCount() < 2) return nullptr;
+    engine::Transform* label = FieldPopUpStatus->transform()->GetChild(1)->Find(name);
+    return label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
+}
+
 void GameManager::StartingJobToggle() {
     StartJob = !StartJob;
     GameObject* machine = MachineOf(Job);

@@ -128,6 +128,8 @@ public:
     engine::VehicleController* Harvester() const;
     // Shows or hides the boxes of the job's progress and time left (the parents of JobPerText and TimeLeftText).
     void ShowJobBoxes(bool shown) const;
+    // The text "title" or "mesg" of the field's pop-up (FieldPopUpStatus), or null when it has none.
+    engine::Text* PopUpLabel(const char* name) const;
 
 private:
     bool loadingScene_ = false; // a second home press must not start a second load

@@ -175,12 +175,8 @@ void MachineJob::ShowPopUp(const std::string& title, const std::string& mesg) co
     GameObject* popUp = GM ? GM->FieldPopUpStatus.get() : nullptr;
     if (!popUp) return;
     popUp->SetActive(true);
-    if (GameObject* texts = ChildOf(popUp, 1)) {
-        if (Transform* t = texts->transform()->Find("title"))
-            if (auto* label = t->gameObject()->GetComponent<engine::Text>()) label->text = title;
-        if (Transform* m = texts->transform()->Find("mesg"))
-            if (auto* label = m->gameObject()->GetComponent<engine::Text>()) label->text = mesg;
-    }
+    if (auto* label = GM->PopUpLabel("title")) label->text = title;
+    if (auto* label = GM->PopUpLabel("mesg")) label->text = mesg;
     if (SoundsOn())
         if (auto* sound = popUp->GetComponent<engine::AudioSource>()) sound->Play();
 }
