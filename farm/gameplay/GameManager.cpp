@@ -4,6 +4,7 @@
 #include "farm/gameplay/GameOverPanel.h"
 #include "farm/gameplay/JobWonPanel.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/SceneLoading.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/WholeNumbers.h"
 #include "platform/anim/Animator.h"
@@ -240,12 +241,7 @@ void GameManager::Home() {
 }
 
 engine::Routine GameManager::LoadAsync(int sceneIndex) {
-    engine::AsyncOperation* load = gameObject()->world().LoadSceneAsync(sceneIndex);
-    if (!load) co_return;
-    while (!load->isDone) {
-        if (LoadingSlider) LoadingSlider->SetValue(engine::Mathf::Clamp01(load->progress / 0.9f));
-        co_await engine::NextFrame{};
-    }
+    return LoadSceneShowingProgress(gameObject()->world(), sceneIndex, LoadingSlider);
 }
 
 void GameManager::DetachMachine() {
