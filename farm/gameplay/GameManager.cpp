@@ -6,6 +6,7 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/SceneLoading.h"
 #include "farm/gameplay/ShopKeys.h"
+#include "farm/gameplay/ShowObjects.h"
 #include "farm/gameplay/WholeNumbers.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
@@ -21,22 +22,6 @@ using engine::GameObject;
 namespace {
 
 bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
-void Show(GameObject* obj, bool shown) {
-    if (obj) obj->SetActive(shown);
-}
-
-bool Shown(GameObject* obj) { return obj && obj->activeSelf(); }
-
-GameObject* ParentOf(engine::Component* c) {
-    if (!c || !c->transform()->parent()) return nullptr;
-    return c->transform()->parent()->gameObject();
-}
-
-GameObject* ChildOf(GameObject* obj, int index) {
-    if (!obj || index >= obj->transform()->childCount()) return nullptr;
-    return obj->transform()->GetChild(index)->gameObject();
-}
 
 JobMachine* MachineJobOn(GameObject* machine) { return machine ? machine->GetComponent<JobMachine>() : nullptr; }
 

@@ -9,6 +9,7 @@
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/JobClock.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/ShowObjects.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
@@ -32,17 +33,6 @@ using Status = fieldCurrentStatus;
 namespace {
 
 bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
-void Show(GameObject* obj, bool shown) {
-    if (obj) obj->SetActive(shown);
-}
-
-bool Shown(const GameObject* obj) { return obj && obj->activeSelf(); }
-
-GameObject* ChildOf(const GameObject* obj, int index) {
-    if (!obj || index < 0 || index >= obj->transform()->childCount()) return nullptr;
-    return obj->transform()->GetChild(index)->gameObject();
-}
 
 engine::Text* LabelOf(const GameObject* obj, int child) {
     GameObject* c = ChildOf(obj, child);
