@@ -111,6 +111,18 @@ std::vector<int> DataEntry::Ints(size_t count) const {
     return out;
 }
 
+float DataEntry::FloatAbove0() const {
+    const float v = Float();
+    Expect(v > 0, "expected a number above 0");
+    return v;
+}
+
+engine::Vector2 DataEntry::Vec2Above0() const {
+    const engine::Vector2 v = Vec2();
+    Expect(v.x > 0 && v.y > 0, "expected 2 numbers above 0");
+    return v;
+}
+
 void DataEntry::Fail(const std::string& what) const {
     throw DataError(file_ + ": " + (path_.empty() ? std::string("top level") : path_) + ": " + what);
 }

@@ -39,6 +39,8 @@ public:
     engine::Vector3 Vec3() const;
     engine::Color Colour() const;
     std::vector<int> Ints(size_t count) const;
+    float FloatAbove0() const;           // else "expected a number above 0"
+    engine::Vector2 Vec2Above0() const;  // else "expected 2 numbers above 0"
 
     [[noreturn]] void Fail(const std::string& what) const;
     const std::string& path() const { return path_; }

@@ -24,18 +24,6 @@ const std::vector<std::string> kFarmCaptionedElements{
 
 namespace {
 
-engine::Vector2 PositiveSize(const DataEntry& e) {
-    engine::Vector2 v = e.Vec2();
-    if (!(v.x > 0 && v.y > 0)) e.Fail("expected 2 numbers above 0");
-    return v;
-}
-
-float Positive(const DataEntry& e) {
-    float v = e.Float();
-    if (!(v > 0)) e.Fail("expected a number above 0");
-    return v;
-}
-
 std::string Name(const DataEntry& e) {
     std::string s = e.Text();
     if (s.empty()) e.Fail("expected a name, not an empty text");
@@ -43,7 +31,7 @@ std::string Name(const DataEntry& e) {
 }
 
 PlaceLayout ReadPlace(const DataEntry& e) {
-    return {Name(e["name"]), e["position"].Vec3(), PositiveSize(e["size"])};
+    return {Name(e["name"]), e["position"].Vec3(), e["size"].Vec2Above0()};
 }
 
 VehicleLayout ReadVehicle(const DataEntry& e) {
@@ -52,12 +40,12 @@ VehicleLayout ReadVehicle(const DataEntry& e) {
     v.objectName = v.name;
     v.position = e["position"].Vec3();
     v.yaw = e["yaw"].Float();
-    v.topSpeed = Positive(e["topSpeed"]);
-    v.mass = Positive(e["mass"]);
+    v.topSpeed = e["topSpeed"].FloatAbove0();
+    v.mass = e["mass"].FloatAbove0();
     return v;
 }
 
-RectLayout ReadRect(const DataEntry& e) { return {e["anchor"].Vec2(), e["position"].Vec2(), PositiveSize(e["size"])}; }
+RectLayout ReadRect(const DataEntry& e) { return {e["anchor"].Vec2(), e["position"].Vec2(), e["size"].Vec2Above0()}; }
 
 } // namespace
 
@@ -68,13 +56,13 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
     FarmLayout f;
 
     f.groundCenter = root["ground"]["center"].Vec3();
-    f.groundSize = PositiveSize(root["ground"]["size"]);
+    f.groundSize = root["ground"]["size"].Vec2Above0();
     for (size_t i = 0; i < root["roads"].size(); ++i) {
         DataEntry r = root["roads"][i];
-        f.roads.push_back({Name(r["name"]), r["center"].Vec2(), PositiveSize(r["size"])});
+        f.roads.push_back({Name(r["name"]), r["center"].Vec2(), r["size"].Vec2Above0()});
     }
 
-    f.fieldPartSpacing = Positive(root["fieldPartSpacing"]);
+    f.fieldPartSpacing = root["fieldPartSpacing"].FloatAbove0();
     const DataEntry fields = root["fields"];
     if (fields.size() == 0) fields.Fail("expected at least one field");
     std::set<std::string> fieldNames;
@@ -84,7 +72,7 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
         fl.fieldName = Name(e["fieldName"]);
         if (!fieldNames.insert(fl.fieldName).second) e["fieldName"].Fail("\"" + fl.fieldName + "\" is used twice");
         fl.center = e["center"].Vec2();
-        fl.size = PositiveSize(e["size"]);
+        fl.size = e["size"].Vec2Above0();
         auto status = StatusFromName(e["status"].Text());
         if (!status) e["status"].Fail("expected a field status such as \"fresh\"");
         fl.status = *status;
@@ -112,8 +100,8 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
     f.harvester = ReadVehicle(h);
     f.harvester.objectName = Name(h["objectName"]);
     f.harvester.unlocked = h["unlocked"].Bool();
-    f.harvester.cameraDistance = Positive(h["cameraDistance"]);
-    f.harvester.cameraHeight = Positive(h["cameraHeight"]);
+    f.harvester.cameraDistance = h["cameraDistance"].FloatAbove0();
+    f.harvester.cameraHeight = h["cameraHeight"].FloatAbove0();
 
     const DataEntry machines = root["machines"];
     std::set<JobToDo> jobs;
@@ -130,8 +118,8 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
         m.home = e["home"].Vec3();
         m.homeRotation = e["homeRotation"].Vec3();
         m.unlocked = e["unlocked"].Bool();
-        m.cameraDistance = Positive(e["cameraDistance"]);
-        m.cameraHeight = Positive(e["cameraHeight"]);
+        m.cameraDistance = e["cameraDistance"].FloatAbove0();
+        m.cameraHeight = e["cameraHeight"].FloatAbove0();
         DataEntry hitch = e["hitch"];
         if (hitch.size() != FarmLayout::TractorCount) hitch.Fail("expected one hitch position for each of the 6 tractors");
         for (size_t k = 0; k < hitch.size(); ++k) m.hitch.push_back(hitch[k].Vec3());
@@ -142,7 +130,7 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
     for (size_t i = 0; i < root["shops"].size(); ++i) f.shops.push_back(ReadPlace(root["shops"][i]));
     if (f.shops.empty()) root["shops"].Fail("expected at least one shop");
     f.sellingPoint = ReadPlace(root["sellingPoint"]);
-    f.sellingSideOffset = Positive(root["sellingPoint"]["sideOffset"]);
+    f.sellingSideOffset = root["sellingPoint"]["sideOffset"].FloatAbove0();
     f.seedShed = ReadPlace(root["seedShed"]);
 
     const DataEntry prices = root["prices"];
@@ -155,15 +143,15 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
 
     f.rescuePosition = root["rescue"]["position"].Vec3();
     f.rescueRotation = root["rescue"]["rotation"].Vec3();
-    f.cameraDistance = Positive(root["camera"]["distance"]);
-    f.cameraHeight = Positive(root["camera"]["height"]);
+    f.cameraDistance = root["camera"]["distance"].FloatAbove0();
+    f.cameraHeight = root["camera"]["height"].FloatAbove0();
 
     for (size_t i = 0; i < root["fences"].size(); ++i)
         f.fences.push_back({root["fences"][i]["from"].Vec2(), root["fences"][i]["to"].Vec2()});
     for (size_t i = 0; i < root["trees"].size(); ++i) f.trees.push_back(root["trees"][i].Vec2());
 
     const DataEntry ui = root["interface"];
-    f.referenceResolution = PositiveSize(ui["referenceResolution"]);
+    f.referenceResolution = ui["referenceResolution"].Vec2Above0();
     f.jobOnColor = ui["jobOnColor"].Colour();
     f.jobOffColor = ui["jobOffColor"].Colour();
     for (const std::string& name : kFarmInterfaceElements) f.rects[name] = ReadRect(ui["rects"][name]);

@@ -11,12 +11,6 @@ namespace {
 
 const char* const kControlKinds[] = {"gas", "brake", "left", "right", "gasPedal", "brakePedal", "steeringWheel"};
 
-float Positive(const DataEntry& e) {
-    const float v = e.Float();
-    if (!(v > 0)) e.Fail("expected a number above 0");
-    return v;
-}
-
 float NotNegative(const DataEntry& e) {
     const float v = e.Float();
     if (!(v >= 0)) e.Fail("expected a number, 0 or more");
@@ -41,13 +35,13 @@ RigLook ReadRig(const DataEntry& e) {
     r.colliderCenter = e["colliderCenter"].Vec3();
     r.colliderSize = PositiveSize(e["colliderSize"]);
     r.centerOfMass = e["centerOfMass"].Vec3();
-    r.suspensionRestLength = Positive(e["suspensionRestLength"]);
-    r.suspensionStiffness = Positive(e["suspensionStiffness"]);
-    r.suspensionDamping = Positive(e["suspensionDamping"]);
-    r.tyreGrip = Positive(e["tyreGrip"]);
-    r.engineTorque = Positive(e["engineTorque"]);
-    r.brakeForce = Positive(e["brakeForce"]);
-    r.maxSteerAngle = Positive(e["maxSteerAngle"]);
+    r.suspensionRestLength = e["suspensionRestLength"].FloatAbove0();
+    r.suspensionStiffness = e["suspensionStiffness"].FloatAbove0();
+    r.suspensionDamping = e["suspensionDamping"].FloatAbove0();
+    r.tyreGrip = e["tyreGrip"].FloatAbove0();
+    r.engineTorque = e["engineTorque"].FloatAbove0();
+    r.brakeForce = e["brakeForce"].FloatAbove0();
+    r.maxSteerAngle = e["maxSteerAngle"].FloatAbove0();
     r.seat = e["seat"].Vec3();
     return r;
 }
@@ -87,7 +81,7 @@ FarmLook LoadFarmLook(const DataFile& file) {
     k.sky.ambientIntensity = NotNegative(sky["ambientIntensity"]);
     k.sky.fog = sky["fog"].Colour();
     k.sky.fogStart = NotNegative(sky["fogStart"]);
-    k.sky.fogEnd = Positive(sky["fogEnd"]);
+    k.sky.fogEnd = sky["fogEnd"].FloatAbove0();
     if (k.sky.fogEnd <= k.sky.fogStart) sky["fogEnd"].Fail("expected a distance beyond fogStart");
 
     const DataEntry sun = root["sun"];
@@ -96,13 +90,13 @@ FarmLook LoadFarmLook(const DataFile& file) {
     k.sun.intensity = NotNegative(sun["intensity"]);
     k.sun.shadowStrength = sun["shadowStrength"].Float();
     if (!(k.sun.shadowStrength >= 0 && k.sun.shadowStrength <= 1)) sun["shadowStrength"].Fail("expected 0 to 1");
-    k.sun.shadowDistance = Positive(sun["shadowDistance"]);
+    k.sun.shadowDistance = sun["shadowDistance"].FloatAbove0();
 
     const DataEntry lens = root["camera"];
     k.lens.fieldOfView = lens["fieldOfView"].Float();
     if (!(k.lens.fieldOfView >= 10 && k.lens.fieldOfView <= 120)) lens["fieldOfView"].Fail("expected 10 to 120 degrees");
-    k.lens.nearClip = Positive(lens["nearClip"]);
-    k.lens.farClip = Positive(lens["farClip"]);
+    k.lens.nearClip = lens["nearClip"].FloatAbove0();
+    k.lens.farClip = lens["farClip"].FloatAbove0();
     if (k.lens.farClip <= k.lens.nearClip) lens["farClip"].Fail("expected a distance beyond nearClip");
     k.lens.lookHeight = lens["lookHeight"].Float();
 
@@ -114,7 +108,7 @@ FarmLook LoadFarmLook(const DataFile& file) {
     k.ground.fieldGrass = ground["fieldGrass"].Colour();
     k.ground.segments = ground["segments"].Int();
     if (k.ground.segments < 1 || k.ground.segments > 400) ground["segments"].Fail("expected 1 to 400");
-    k.ground.grassTile = Positive(ground["grassTile"]);
+    k.ground.grassTile = ground["grassTile"].FloatAbove0();
     k.ground.meadowScale = ground["meadowScale"].Float();
     if (!(k.ground.meadowScale >= 1 && k.ground.meadowScale <= 8)) ground["meadowScale"].Fail("expected 1 to 8");
 
@@ -125,7 +119,7 @@ FarmLook LoadFarmLook(const DataFile& file) {
     for (size_t i = 0; i < b["hayBales"].size(); ++i) k.buildings.hayBales.push_back(b["hayBales"][i].Vec2());
     for (size_t i = 0; i < b["hills"].size(); ++i) {
         const DataEntry h = b["hills"][i];
-        k.buildings.hills.push_back({h["center"].Vec2(), Positive(h["radius"]), Positive(h["height"])});
+        k.buildings.hills.push_back({h["center"].Vec2(), h["radius"].FloatAbove0(), h["height"].FloatAbove0()});
     }
     k.buildings.houseWalls = b["houseWalls"].Colour();
     k.buildings.houseRoof = b["houseRoof"].Colour();
@@ -145,8 +139,8 @@ FarmLook LoadFarmLook(const DataFile& file) {
     for (JobToDo job : {JobToDo::plowing, JobToDo::seeding, JobToDo::spraying, JobToDo::selling})
         k.buildings.machineBodies[job] = b["machineBodies"][std::string(JobName(job))].Colour();
     k.buildings.leaves = Colours(b["leaves"]);
-    k.buildings.treeHeightMin = Positive(b["treeHeightMin"]);
-    k.buildings.treeHeightMax = Positive(b["treeHeightMax"]);
+    k.buildings.treeHeightMin = b["treeHeightMin"].FloatAbove0();
+    k.buildings.treeHeightMax = b["treeHeightMax"].FloatAbove0();
     if (k.buildings.treeHeightMax < k.buildings.treeHeightMin) b["treeHeightMax"].Fail("expected a height not below treeHeightMin");
 
     k.tractorRig = ReadRig(root["rigs"]["tractor"]);
@@ -164,9 +158,7 @@ FarmLook LoadFarmLook(const DataFile& file) {
             bool known = false;
             for (const char* kind : kControlKinds) known |= control.kind == kind;
             if (!known) e["kind"].Fail("expected gas, brake, left, right, gasPedal, brakePedal or steeringWheel");
-            const engine::Vector2 size = e["size"].Vec2();
-            if (!(size.x > 0 && size.y > 0)) e["size"].Fail("expected 2 numbers above 0");
-            control.rect = {e["anchor"].Vec2(), e["position"].Vec2(), size};
+            control.rect = {e["anchor"].Vec2(), e["position"].Vec2(), e["size"].Vec2Above0()};
             layout.push_back(control);
         }
         k.controlLayouts.push_back(layout);
@@ -174,7 +166,7 @@ FarmLook LoadFarmLook(const DataFile& file) {
 
     const DataEntry sounds = root["sounds"];
     k.sounds.engineVolume = NotNegative(sounds["engineVolume"]);
-    k.sounds.engineHearingDistance = Positive(sounds["engineHearingDistance"]);
+    k.sounds.engineHearingDistance = sounds["engineHearingDistance"].FloatAbove0();
     k.sounds.ambienceVolume = NotNegative(sounds["ambienceVolume"]);
     k.sounds.panelVolume = NotNegative(sounds["panelVolume"]);
 

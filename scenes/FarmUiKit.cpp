@@ -8,15 +8,10 @@ namespace farm {
 UiSheet ReadUiSheet(const DataEntry& interface, const std::vector<std::string>& elements,
                     const std::vector<std::string>& captioned) {
     UiSheet sheet;
-    const DataEntry resolution = interface["referenceResolution"];
-    sheet.referenceResolution = resolution.Vec2();
-    if (!(sheet.referenceResolution.x > 0 && sheet.referenceResolution.y > 0))
-        resolution.Fail("expected 2 numbers above 0");
+    sheet.referenceResolution = interface["referenceResolution"].Vec2Above0();
     for (const std::string& name : elements) {
         DataEntry r = interface["rects"][name];
-        engine::Vector2 size = r["size"].Vec2();
-        if (!(size.x > 0 && size.y > 0)) r["size"].Fail("expected 2 numbers above 0");
-        sheet.rects[name] = {r["anchor"].Vec2(), r["position"].Vec2(), size};
+        sheet.rects[name] = {r["anchor"].Vec2(), r["position"].Vec2(), r["size"].Vec2Above0()};
     }
     for (const std::string& name : captioned) sheet.labels[name] = interface["labels"][name].Text();
     return sheet;

@@ -27,12 +27,6 @@ int PositiveMinutes(const DataEntry& e) {
     return v;
 }
 
-float PositiveNumber(const DataEntry& e) {
-    const float v = e.Float();
-    if (v <= 0) e.Fail("expected a number above 0");
-    return v;
-}
-
 engine::CropKind PlantOf(CropToGrow crop) {
     switch (crop) {
     case CropToGrow::corn: return engine::CropKind::Corn;
@@ -90,7 +84,7 @@ FieldsData LoadFieldsData(const DataFile& file) {
         if (!pattern) e["pattern"].Fail("expected grass, furrows, rows, wetRows or stubble");
         look.pattern = *pattern;
     }
-    d.groundRepeat = PositiveNumber(root["groundRepeat"]);
+    d.groundRepeat = root["groundRepeat"].FloatAbove0();
 
     const DataEntry crops = root["crops"];
     d.cropColor = crops["color"].Colour();
@@ -98,8 +92,8 @@ FieldsData LoadFieldsData(const DataFile& file) {
     d.cropColliderSize = PositiveSize(crops["colliderSize"]);
     d.plantsPerCrop = crops["plantsPerCrop"].Int();
     if (d.plantsPerCrop < 1 || d.plantsPerCrop > 100) crops["plantsPerCrop"].Fail("expected 1 to 100 plants");
-    d.clumpRadius = PositiveNumber(crops["clumpRadius"]);
-    d.plantHeight = PositiveNumber(crops["plantHeight"]);
+    d.clumpRadius = crops["clumpRadius"].FloatAbove0();
+    d.plantHeight = crops["plantHeight"].FloatAbove0();
     return d;
 }
 

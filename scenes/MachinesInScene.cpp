@@ -27,12 +27,6 @@ namespace {
 constexpr std::array<JobToDo, 5> kJobs{JobToDo::plowing, JobToDo::seeding, JobToDo::spraying, JobToDo::harvesting,
                                        JobToDo::selling};
 
-float NumberAbove0(const DataEntry& e) {
-    const float v = e.Float();
-    if (!(v > 0)) e.Fail("expected a number above 0");
-    return v;
-}
-
 float NumberFrom0(const DataEntry& e) {
     const float v = e.Float();
     if (!(v >= 0)) e.Fail("expected a number of 0 or more");
@@ -43,7 +37,7 @@ Braking ReadBraking(const DataEntry& e) {
     Braking b;
     b.factor = e["factor"].Float();
     if (!(b.factor >= 0 && b.factor < 1)) e["factor"].Fail("expected a factor from 0 up to 1");
-    b.interval = NumberAbove0(e["interval"]);
+    b.interval = e["interval"].FloatAbove0();
     b.holdStill = NumberFrom0(e["holdStill"]);
     b.holdKinematic = NumberFrom0(e["holdKinematic"]);
     return b;
@@ -61,10 +55,10 @@ WorkingEffectData ReadEffect(const DataEntry& e) {
     d.name = e["name"].Text();
     if (d.name.empty()) e["name"].Fail("expected a name");
     d.position = e["position"].Vec3();
-    d.rate = NumberAbove0(e["rate"]);
-    d.lifetime = NumberAbove0(e["lifetime"]);
+    d.rate = e["rate"].FloatAbove0();
+    d.lifetime = e["lifetime"].FloatAbove0();
     d.speed = NumberFrom0(e["speed"]);
-    d.size = NumberAbove0(e["size"]);
+    d.size = e["size"].FloatAbove0();
     d.endSize = NumberFrom0(e["endSize"]);
     d.angle = e["angle"].Float();
     if (!(d.angle >= 0 && d.angle <= 180)) e["angle"].Fail("expected degrees from 0 to 180");
@@ -181,25 +175,25 @@ MachineryData LoadMachineryData(const DataFile& file) {
     d.work.completeAbovePercent = work["completeAbovePercent"].Float();
     if (!(d.work.completeAbovePercent >= 0 && d.work.completeAbovePercent < 100))
         work["completeAbovePercent"].Fail("expected a share from 0 up to 100");
-    d.work.workingTopSpeed = PerJob(work["workingTopSpeed"], NumberAbove0);
-    d.work.roadTopSpeed = NumberAbove0(work["roadTopSpeed"]);
+    d.work.workingTopSpeed = PerJob(work["workingTopSpeed"], [](const DataEntry& e) { return e.FloatAbove0(); });
+    d.work.roadTopSpeed = work["roadTopSpeed"].FloatAbove0();
     d.work.effectsDelay = PerJob(work["effectsDelay"], NumberFrom0);
     d.work.seededCropOneIn = work["seededCropOneIn"].Int();
     if (d.work.seededCropOneIn < 1) work["seededCropOneIn"].Fail("expected 1 or more");
     d.work.seededCropHeight = work["seededCropHeight"].Float();
     d.work.braking = ReadBraking(work["braking"]);
-    d.work.cameraSeconds = NumberAbove0(work["cameraSeconds"]);
+    d.work.cameraSeconds = work["cameraSeconds"].FloatAbove0();
     d.work.sprayerFoldSeconds = NumberFrom0(work["sprayerFoldSeconds"]);
 
     const DataEntry attach = root["attach"];
-    d.attach.cameraSeconds = NumberAbove0(attach["cameraSeconds"]);
+    d.attach.cameraSeconds = attach["cameraSeconds"].FloatAbove0();
     d.attach.freezeSeconds = NumberFrom0(attach["freezeSeconds"]);
     d.attach.braking = ReadBraking(attach["braking"]);
 
     const DataEntry track = root["track"];
-    d.track.width = NumberAbove0(track["width"]);
-    d.track.seconds = NumberAbove0(track["seconds"]);
-    d.track.minVertexDistance = NumberAbove0(track["minVertexDistance"]);
+    d.track.width = track["width"].FloatAbove0();
+    d.track.seconds = track["seconds"].FloatAbove0();
+    d.track.minVertexDistance = track["minVertexDistance"].FloatAbove0();
     d.track.color = track["color"].Colour();
 
     const DataEntry machines = root["machines"];
@@ -207,7 +201,7 @@ MachineryData LoadMachineryData(const DataFile& file) {
         const DataEntry m = machines[std::string(JobName(job))];
         MachineData& md = d.machines[static_cast<size_t>(job)];
         md.reattachDistance = NumberFrom0(m["reattachDistance"]);
-        if (job != JobToDo::harvesting) md.workWidth = NumberAbove0(m["workWidth"]);
+        if (job != JobToDo::harvesting) md.workWidth = m["workWidth"].FloatAbove0();
         md.effect = ReadEffect(m["effect"]);
     }
     return d;

@@ -50,8 +50,7 @@ Backdrop ReadBackdrop(const DataEntry& e) {
     b.cameraLookAt = e["camera"]["lookAt"].Vec3();
     b.fieldOfView = e["camera"]["fieldOfView"].Float();
     if (!(b.fieldOfView >= 10 && b.fieldOfView <= 120)) e["camera"]["fieldOfView"].Fail("expected 10 to 120 degrees");
-    b.groundSize = e["groundSize"].Vec2();
-    if (!(b.groundSize.x > 0 && b.groundSize.y > 0)) e["groundSize"].Fail("expected 2 numbers above 0");
+    b.groundSize = e["groundSize"].Vec2Above0();
     b.tractorPosition = e["tractor"]["position"].Vec3();
     b.tractorYaw = e["tractor"]["yaw"].Float();
     b.turnSpeed = e["tractor"]["turnSpeed"].Float();
@@ -59,8 +58,7 @@ Backdrop ReadBackdrop(const DataEntry& e) {
     b.barnYaw = e["barn"]["yaw"].Float();
     const DataEntry field = e["field"];
     b.fieldCenter = field["center"].Vec3();
-    b.fieldSize = field["size"].Vec2();
-    if (!(b.fieldSize.x > 0 && b.fieldSize.y > 0)) field["size"].Fail("expected 2 numbers above 0");
+    b.fieldSize = field["size"].Vec2Above0();
     b.plantSpacing = field["plantSpacing"].Float();
     if (!(b.plantSpacing >= 0.3f)) field["plantSpacing"].Fail("expected 0.3 m or more");
     b.plantHeight = field["plantHeight"].Float();

@@ -1,6 +1,7 @@
 #include "scenes/MenuStart.h"
 
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/SceneLoading.h"
 
 namespace farm {
 
@@ -14,12 +15,7 @@ void MenuStart::Play() {
 }
 
 engine::Routine MenuStart::LoadAsync(int sceneIndex) {
-    engine::AsyncOperation* load = gameObject()->world().LoadSceneAsync(sceneIndex);
-    if (!load) co_return;
-    while (!load->isDone) {
-        if (LoadingSlider) LoadingSlider->SetValue(engine::Mathf::Clamp01(load->progress / 0.9f));
-        co_await engine::NextFrame{};
-    }
+    return LoadSceneShowingProgress(gameObject()->world(), sceneIndex, LoadingSlider);
 }
 
 } // namespace farm

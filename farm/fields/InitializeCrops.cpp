@@ -39,10 +39,6 @@ bool AnswersWithFarmersHidden(Status s) {
 // Statuses whose layout hides the farm workers; they stay hidden when a vehicle leaves.
 bool HidesFarmers(Status s) { return AnswersWithFarmersHidden(s) || s == Status::barren; }
 
-void HideParentOf(engine::Component* label) {
-    if (label && label->transform()->parent()) label->transform()->parent()->gameObject()->SetActive(false);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ stored status
@@ -300,12 +296,6 @@ void InitializeCrops::FreezeTime() { engine::Time::SetTimeScale(0.f); }
 
 bool InitializeCrops::FarmersShown() const { return Farmers && Farmers->activeSelf(); }
 
-engine::Text* InitializeCrops::PopUpLabel(const char* name) const {
-    if (!GM || !GM->FieldPopUpStatus || GM->FieldPopUpStatus->transform()->childCount() < 2) return nullptr;
-    Transform* label = GM->FieldPopUpStatus->transform()->GetChild(1)->Find(name);
-    return label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
-}
-
 void InitializeCrops::BodyEntered(GameObject* body) {
     if (!body) return;
     if (body->CompareTag("Harvestor")) {
@@ -323,8 +313,8 @@ void InitializeCrops::BodyEntered(GameObject* body) {
     DisplayOneWarning = true;
     MuteTractor();
 
-    engine::Text* title = PopUpLabel("title");
-    engine::Text* mesg = PopUpLabel("mesg");
+    engine::Text* title = GM ? GM->PopUpLabel("title") : nullptr;
+    engine::Text* mesg = GM ? GM->PopUpLabel("mesg") : nullptr;
     GameObject* popUp = GM ? GM->FieldPopUpStatus.get() : nullptr;
     if (popUp) popUp->SetActive(true);
     if (title) title->text = "Wrong Machinery!";
@@ -347,8 +337,7 @@ void InitializeCrops::BodyLeft(GameObject* body) {
         DisplayOneWarning = false;
         if (GM) {
             if (GM->FieldPopUpStatus) GM->FieldPopUpStatus->SetActive(false);
-            HideParentOf(GM->JobPerText.get());
-            HideParentOf(GM->TimeLeftText.get());
+            GM->ShowJobBoxes(false);
         }
         engine::AudioListener::volume = 1.f;
     } else if (body->CompareTag("Harvestor")) {

@@ -77,7 +77,6 @@ private:
     void StoreTimeForJob(int job) const;
     void MakeCropsWorkable(const engine::MaterialPtr& look);
     bool FarmersShown() const;
-    engine::Text* PopUpLabel(const char* name) const;
 };
 
 } // namespace farm

@@ -35,33 +35,30 @@ int RealTimer::MinutesSince(const DateTime& start) const {
     return static_cast<int>((Now().ToSeconds() - start.ToSeconds()) / 60);
 }
 
-void RealTimer::InitializeTimer() {
-    engine::Time::SetTimeScale(1.f);
-    if (!FindField()) return;
+std::optional<DateTime> RealTimer::ReadCountdowns() {
+    std::optional<DateTime> running;
     if (auto start = CountdownStart(keys::CropTimerForSpraying(Field->fieldName))) {
         MinutesToCount = SprayingMinutesToCount;
-        lastTimerCount = *start;
+        running = start;
     }
     if (auto start = CountdownStart(keys::CropTimerForHarvesting(Field->fieldName))) {
         MinutesToCount = HarvestingMinutesToCount;
-        lastTimerCount = *start;
+        running = start;
     }
+    if (running) lastTimerCount = *running;
+    return running;
+}
+
+void RealTimer::InitializeTimer() {
+    engine::Time::SetTimeScale(1.f);
+    if (!FindField()) return;
+    ReadCountdowns();
 }
 
 int RealTimer::TimeRemaining() {
     if (!FindField()) return 0;
-    int result = 0;
-    if (auto start = CountdownStart(keys::CropTimerForSpraying(Field->fieldName))) {
-        MinutesToCount = SprayingMinutesToCount;
-        lastTimerCount = *start;
-        result = MinutesToCount - MinutesSince(*start);
-    }
-    if (auto start = CountdownStart(keys::CropTimerForHarvesting(Field->fieldName))) {
-        MinutesToCount = HarvestingMinutesToCount;
-        lastTimerCount = *start;
-        result = MinutesToCount - MinutesSince(*start);
-    }
-    return result;
+    const auto start = ReadCountdowns();
+    return start ? MinutesToCount - MinutesSince(*start) : 0;
 }
 
 void RealTimer::StartMissingCountdown() {
@@ -80,18 +77,8 @@ void RealTimer::StartMissingCountdown() {
 int RealTimer::GetTimeFactor() {
     if (!FindField()) return 0;
     StartMissingCountdown();
-    int elapsed = 0;
-    if (auto start = CountdownStart(keys::CropTimerForSpraying(Field->fieldName))) {
-        MinutesToCount = SprayingMinutesToCount;
-        lastTimerCount = *start;
-        elapsed = MinutesSince(*start);
-    }
-    if (auto start = CountdownStart(keys::CropTimerForHarvesting(Field->fieldName))) {
-        MinutesToCount = HarvestingMinutesToCount;
-        lastTimerCount = *start;
-        elapsed = MinutesSince(*start);
-    }
-    return elapsed;
+    const auto start = ReadCountdowns();
+    return start ? MinutesSince(*start) : 0;
 }
 
 void RealTimer::Start_Timer() {

@@ -40,6 +40,9 @@ private:
     // start later than now (the clock was set back), restarts the countdown now.
     std::optional<engine::DateTime> CountdownStart(const TextKey& key) const;
     int MinutesSince(const engine::DateTime& start) const;
+    // Reads both countdowns, the harvesting one winning; sets MinutesToCount and lastTimerCount
+    // from the one that runs and returns its start, or nothing when neither runs.
+    std::optional<engine::DateTime> ReadCountdowns();
     // A field that grows with no countdown at all (designer status, a lost key) starts one now.
     void StartMissingCountdown();
 };

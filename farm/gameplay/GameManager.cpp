@@ -4,7 +4,9 @@
 #include "farm/gameplay/GameOverPanel.h"
 #include "farm/gameplay/JobWonPanel.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/SceneLoading.h"
 #include "farm/gameplay/ShopKeys.h"
+#include "farm/gameplay/ShowObjects.h"
 #include "farm/gameplay/WholeNumbers.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
@@ -20,22 +22,6 @@ using engine::GameObject;
 namespace {
 
 bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
-void Show(GameObject* obj, bool shown) {
-    if (obj) obj->SetActive(shown);
-}
-
-bool Shown(GameObject* obj) { return obj && obj->activeSelf(); }
-
-GameObject* ParentOf(engine::Component* c) {
-    if (!c || !c->transform()->parent()) return nullptr;
-    return c->transform()->parent()->gameObject();
-}
-
-GameObject* ChildOf(GameObject* obj, int index) {
-    if (!obj || index >= obj->transform()->childCount()) return nullptr;
-    return obj->transform()->GetChild(index)->gameObject();
-}
 
 JobMachine* MachineJobOn(GameObject* machine) { return machine ? machine->GetComponent<JobMachine>() : nullptr; }
 
@@ -123,6 +109,12 @@ void GameManager::DisableButton(JobToDo job) { Show(JobButtonOf(job), false); }
 void GameManager::ShowJobBoxes(bool shown) const {
     Show(ParentOf(JobPerText.get()), shown);
     Show(ParentOf(TimeLeftText.get()), shown);
+}
+
+engine::Text* GameManager::PopUpLabel(const char* name) const {
+    if (!FieldPopUpStatus || FieldPopUpStatus->transform()->childCount() < 2) return nullptr;
+    engine::Transform* label = FieldPopUpStatus->transform()->GetChild(1)->Find(name);
+    return label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
 }
 
 void GameManager::StartingJobToggle() {
@@ -234,12 +226,7 @@ void GameManager::Home() {
 }
 
 engine::Routine GameManager::LoadAsync(int sceneIndex) {
-    engine::AsyncOperation* load = gameObject()->world().LoadSceneAsync(sceneIndex);
-    if (!load) co_return;
-    while (!load->isDone) {
-        if (LoadingSlider) LoadingSlider->SetValue(engine::Mathf::Clamp01(load->progress / 0.9f));
-        co_await engine::NextFrame{};
-    }
+    return LoadSceneShowingProgress(gameObject()->world(), sceneIndex, LoadingSlider);
 }
 
 void GameManager::DetachMachine() {

@@ -126,6 +126,10 @@ public:
     // The chosen tractor ("VehicleId"), or null when the list has no such entry.
     engine::VehicleController* ChosenTractor() const;
     engine::VehicleController* Harvester() const;
+    // Shows or hides the boxes of the job's progress and time left (the parents of JobPerText and TimeLeftText).
+    void ShowJobBoxes(bool shown) const;
+    // The text "title" or "mesg" of the field's pop-up (FieldPopUpStatus), or null when it has none.
+    engine::Text* PopUpLabel(const char* name) const;
 
 private:
     bool loadingScene_ = false; // a second home press must not start a second load
@@ -135,7 +139,6 @@ private:
     static void PlaySoundOf(engine::GameObject* panel);
     void StopPlayerSounds() const;
     void PlayPlayerSounds() const;
-    void ShowJobBoxes(bool shown) const;
     void EndMachineJob(JobToDo job, bool hideButton);
     void LayOutJobFieldAgain();
     void ReleaseDrivingControls() const;

@@ -2,6 +2,7 @@
 #include "farm/gameplay/Braking.h"
 
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/ShowObjects.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
@@ -20,9 +21,7 @@ namespace {
 
 float Now(const engine::Component& c) { return static_cast<float>(c.gameObject()->world().time.time); }
 
-void HideLabel(GameObject* tag) {
-    if (tag && tag->transform()->childCount() > 0) tag->transform()->GetChild(0)->gameObject()->SetActive(false);
-}
+void HideLabel(GameObject* tag) { Show(ChildOf(tag, 0), false); }
 
 } // namespace
 

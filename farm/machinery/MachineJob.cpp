@@ -9,6 +9,7 @@
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/JobClock.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/ShowObjects.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
@@ -33,24 +34,9 @@ namespace {
 
 bool SoundsOn() { return keys::Sounds.Get() == 0; }
 
-void Show(GameObject* obj, bool shown) {
-    if (obj) obj->SetActive(shown);
-}
-
-bool Shown(const GameObject* obj) { return obj && obj->activeSelf(); }
-
-GameObject* ChildOf(const GameObject* obj, int index) {
-    if (!obj || index < 0 || index >= obj->transform()->childCount()) return nullptr;
-    return obj->transform()->GetChild(index)->gameObject();
-}
-
 engine::Text* LabelOf(const GameObject* obj, int child) {
     GameObject* c = ChildOf(obj, child);
     return c ? c->GetComponent<engine::Text>() : nullptr;
-}
-
-void ShowParentOf(const engine::Component* c, bool shown) {
-    if (c && c->transform()->parent()) c->transform()->parent()->gameObject()->SetActive(shown);
 }
 
 bool CountsParts(JobToDo job) { return job != JobToDo::spraying && job != JobToDo::harvesting; }
@@ -179,20 +165,10 @@ void MachineJob::ShowPopUp(const std::string& title, const std::string& mesg) co
     GameObject* popUp = GM ? GM->FieldPopUpStatus.get() : nullptr;
     if (!popUp) return;
     popUp->SetActive(true);
-    if (GameObject* texts = ChildOf(popUp, 1)) {
-        if (Transform* t = texts->transform()->Find("title"))
-            if (auto* label = t->gameObject()->GetComponent<engine::Text>()) label->text = title;
-        if (Transform* m = texts->transform()->Find("mesg"))
-            if (auto* label = m->gameObject()->GetComponent<engine::Text>()) label->text = mesg;
-    }
+    if (auto* label = GM->PopUpLabel("title")) label->text = title;
+    if (auto* label = GM->PopUpLabel("mesg")) label->text = mesg;
     if (SoundsOn())
         if (auto* sound = popUp->GetComponent<engine::AudioSource>()) sound->Play();
-}
-
-void MachineJob::ShowJobBoxes() const {
-    if (!GM) return;
-    ShowParentOf(GM->JobPerText.get(), true);
-    ShowParentOf(GM->TimeLeftText.get(), true);
 }
 
 void MachineJob::CapTopSpeed(float cap) {
@@ -267,7 +243,7 @@ void MachineJob::EnteredEntrance(GameObject* entrance) {
     if (HowMuchfieldPartsDone == -1) {
         GameManager::CanStartJob = true;
         if (jobField) GM->EnableButton(Job);
-        ShowJobBoxes();
+        GM->ShowJobBoxes(true);
         HowMuchfieldPartsDone = 0;
     } else if (jobField) {
         // Back in the job's field: the work goes on from the parts already done.
@@ -277,7 +253,7 @@ void MachineJob::EnteredEntrance(GameObject* entrance) {
         }
         GameManager::CanStartJob = true;
         GM->EnableButton(Job);
-        ShowJobBoxes();
+        GM->ShowJobBoxes(true);
     }
 }
 

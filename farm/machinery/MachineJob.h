@@ -115,7 +115,6 @@ private:
     void Complete();
     void CapTopSpeed(float cap);
     void ShowPopUp(const std::string& title, const std::string& mesg) const;
-    void ShowJobBoxes() const;
     void SetOn(bool on) const;
     void StartTrackAtJobStart();
     void MoveTrack();
