@@ -206,8 +206,8 @@ std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
         {"scene",
          {1, 1, nullptr,
           [](Context& c, const Args& a, std::string& err) {
-              long long index;
-              bool ok = ParseLong(a[0], index) ? c.world.LoadScene(static_cast<int>(index)) : c.world.LoadScene(a[0]);
+              int index;
+              bool ok = ParseInt(a[0], index) ? c.world.LoadScene(index) : c.world.LoadScene(a[0]);
               if (!ok) err = "no scene \"" + a[0] + "\"";
               c.waitFrames = 1; // the load happens at the end of the next frame
               return ok;
