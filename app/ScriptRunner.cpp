@@ -173,8 +173,8 @@ std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
               if (a[0] != "set") return "pref wants get or set";
               if (a.size() != 4) return "pref set wants KEY int|float|text VALUE";
               if (a[2] == "int") {
-                  long long v;
-                  return ParseLong(a[3], v) && v >= INT32_MIN && v <= INT32_MAX ? "" : "\"" + a[3] + "\" is not a 32-bit whole number";
+                  int v;
+                  return ParseInt(a[3], v) ? "" : "\"" + a[3] + "\" is not a 32-bit whole number";
               }
               if (a[2] == "float") {
                   double v;
@@ -191,9 +191,9 @@ std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
                   return true;
               }
               if (a[2] == "int") {
-                  long long v = 0;
-                  ParseLong(a[3], v);
-                  engine::PlayerPrefs::SetInt(a[1], static_cast<int>(v));
+                  int v = 0;
+                  ParseInt(a[3], v);
+                  engine::PlayerPrefs::SetInt(a[1], v);
               } else if (a[2] == "float") {
                   double v = 0;
                   ParseDouble(a[3], v);
