@@ -76,8 +76,7 @@ World::World() {
 }
 
 World::~World() {
-    World* outer = g_current;
-    g_current = this;
+    CurrentScope scope(this); // restored once this world has left the living
     DestroyAll(false);
     for (auto& slot : routines_)
         if (slot->handle) slot->handle.destroy();
@@ -90,7 +89,6 @@ World::~World() {
     systems_.clear();
     auto& alive = Alive();
     alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
-    g_current = outer != this && IsAlive(outer) ? outer : (alive.empty() ? nullptr : alive.back());
 }
 
 World& World::Current() {
