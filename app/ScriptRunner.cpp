@@ -68,6 +68,11 @@ engine::Vector3 Vector3Of(const std::vector<std::string>& a, size_t from) {
     return {float(v[0]), float(v[1]), float(v[2])};
 }
 
+// "file:line: why", the form of every script error.
+std::string At(const std::string& name, int line, const std::string& why) {
+    return name + ":" + std::to_string(line) + ": " + why;
+}
+
 std::string Vec(engine::Vector3 v) {
     return "(" + FormatNumber(v.x) + ", " + FormatNumber(v.y) + ", " + FormatNumber(v.z) + ")";
 }
@@ -286,28 +291,30 @@ std::optional<ScriptRunner> ScriptRunner::FromText(const std::string& name, cons
         std::vector<std::string> tokens;
         std::string tokError;
         if (!Tokenize(line, tokens, tokError)) {
-            error = name + ":" + std::to_string(lineNo) + ": " + tokError;
+            error = At(name, lineNo, tokError);
             return std::nullopt;
         }
         cmd.verb = tokens[0];
         cmd.args.assign(tokens.begin() + 1, tokens.end());
         auto it = table.find(cmd.verb);
         if (it == table.end()) {
-            error = name + ":" + std::to_string(lineNo) + ": unknown command \"" + cmd.verb + "\"";
+            error = At(name, lineNo, "unknown command \"" + cmd.verb + "\"");
             return std::nullopt;
         }
         const CommandRule& rule = it->second;
         if (cmd.args.size() < rule.minArgs || cmd.args.size() > rule.maxArgs) {
-            error = name + ":" + std::to_string(lineNo) + ": " + cmd.verb + " takes " +
-                    (rule.minArgs == rule.maxArgs ? std::to_string(rule.minArgs)
-                                                  : std::to_string(rule.minArgs) + " to " + std::to_string(rule.maxArgs)) +
-                    " argument(s), got " + std::to_string(cmd.args.size());
+            error = At(name, lineNo,
+                       cmd.verb + " takes " +
+                           (rule.minArgs == rule.maxArgs
+                                ? std::to_string(rule.minArgs)
+                                : std::to_string(rule.minArgs) + " to " + std::to_string(rule.maxArgs)) +
+                           " argument(s), got " + std::to_string(cmd.args.size()));
             return std::nullopt;
         }
         if (rule.check) {
             std::string why = rule.check(cmd.args);
             if (!why.empty()) {
-                error = name + ":" + std::to_string(lineNo) + ": " + why;
+                error = At(name, lineNo, why);
                 return std::nullopt;
             }
         }
@@ -330,7 +337,7 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(engine::World& world, ScriptHost&
             err = e.what();
         }
         if (!ok) {
-            error_ = name_ + ":" + std::to_string(cmd.line) + ": " + (err.empty() ? "command failed" : err);
+            error_ = At(name_, cmd.line, err.empty() ? "command failed" : err);
             return Status::Failed;
         }
         std::string done = ctx.output.empty() ? "ok " + cmd.text : ctx.output;
