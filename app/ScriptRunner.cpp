@@ -47,14 +47,6 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
     return true;
 }
 
-std::string NeedNumbers(const std::vector<std::string>& a, size_t from, size_t count) {
-    for (size_t i = from; i < from + count && i < a.size(); ++i) {
-        double d;
-        if (!ParseDouble(a[i], d)) return "\"" + a[i] + "\" is not a number";
-    }
-    return "";
-}
-
 engine::GameObject* FindObject(engine::World& world, const std::string& name, std::string& error) {
     if (auto* go = world.Find(name)) return go;
     error = "no active object named \"" + name + "\"";
@@ -78,6 +70,14 @@ std::string Vec(engine::Vector3 v) {
 }
 
 } // namespace
+
+std::string NeedNumbers(const std::vector<std::string>& a, size_t from, size_t count) {
+    for (size_t i = from; i < from + count && i < a.size(); ++i) {
+        double d;
+        if (!ParseDouble(a[i], d)) return "\"" + a[i] + "\" is not a number";
+    }
+    return "";
+}
 
 std::string FormatNumber(double v) {
     if (std::fabs(v) < 5e-5) v = 0;
