@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/engine/Services.h"
 
@@ -25,6 +26,13 @@ bool ParseLong(const std::string& text, long long& out) {
     long long v = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || end != text.c_str() + text.size()) return false;
     out = v;
+    return true;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    long long v = 0;
+    if (!ParseLong(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
     return true;
 }
 

@@ -31,5 +31,7 @@ const char* UsageText();
 // Strict number parsing shared by the command line and scripts.
 bool ParseDouble(const std::string& text, double& out);
 bool ParseLong(const std::string& text, long long& out);
+// A whole number that fits in an int (a scene index, an int preference).
+bool ParseInt(const std::string& text, int& out);
 
 } // namespace app

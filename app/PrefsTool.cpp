@@ -48,8 +48,8 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
         const std::string& kind = args[2];
         const std::string& value = args[3];
         if (kind == "int") {
-            long long v = 0;
-            if (!ParseLong(value, v) || v < INT32_MIN || v > INT32_MAX)
+            int v = 0;
+            if (!ParseInt(value, v))
                 return Fail("\"" + value + "\" is not a 32-bit whole number");
         } else if (kind == "float") {
             double v = 0;
@@ -90,9 +90,9 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
     const std::string& kind = args[2];
     const std::string& value = args[3];
     if (kind == "int") {
-        long long v = 0;
-        ParseLong(value, v);
-        store->SetInt(key, static_cast<int>(v));
+        int v = 0;
+        ParseInt(value, v);
+        store->SetInt(key, v);
     } else if (kind == "float") {
         double v = 0;
         ParseDouble(value, v);

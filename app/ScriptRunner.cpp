@@ -47,14 +47,6 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
     return true;
 }
 
-std::string NeedNumbers(const std::vector<std::string>& a, size_t from, size_t count) {
-    for (size_t i = from; i < from + count && i < a.size(); ++i) {
-        double d;
-        if (!ParseDouble(a[i], d)) return "\"" + a[i] + "\" is not a number";
-    }
-    return "";
-}
-
 engine::GameObject* FindObject(engine::World& world, const std::string& name, std::string& error) {
     if (auto* go = world.Find(name)) return go;
     error = "no active object named \"" + name + "\"";
@@ -68,11 +60,24 @@ engine::Vector3 Vector3Of(const std::vector<std::string>& a, size_t from) {
     return {float(v[0]), float(v[1]), float(v[2])};
 }
 
+// "file:line: why", the form of every script error.
+std::string At(const std::string& name, int line, const std::string& why) {
+    return name + ":" + std::to_string(line) + ": " + why;
+}
+
 std::string Vec(engine::Vector3 v) {
     return "(" + FormatNumber(v.x) + ", " + FormatNumber(v.y) + ", " + FormatNumber(v.z) + ")";
 }
 
 } // namespace
+
+std::string NeedNumbers(const std::vector<std::string>& a, size_t from, size_t count) {
+    for (size_t i = from; i < from + count && i < a.size(); ++i) {
+        double d;
+        if (!ParseDouble(a[i], d)) return "\"" + a[i] + "\" is not a number";
+    }
+    return "";
+}
 
 std::string FormatNumber(double v) {
     if (std::fabs(v) < 5e-5) v = 0;
@@ -173,8 +178,8 @@ std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
               if (a[0] != "set") return "pref wants get or set";
               if (a.size() != 4) return "pref set wants KEY int|float|text VALUE";
               if (a[2] == "int") {
-                  long long v;
-                  return ParseLong(a[3], v) && v >= INT32_MIN && v <= INT32_MAX ? "" : "\"" + a[3] + "\" is not a 32-bit whole number";
+                  int v;
+                  return ParseInt(a[3], v) ? "" : "\"" + a[3] + "\" is not a 32-bit whole number";
               }
               if (a[2] == "float") {
                   double v;
@@ -191,9 +196,9 @@ std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
                   return true;
               }
               if (a[2] == "int") {
-                  long long v = 0;
-                  ParseLong(a[3], v);
-                  engine::PlayerPrefs::SetInt(a[1], static_cast<int>(v));
+                  int v = 0;
+                  ParseInt(a[3], v);
+                  engine::PlayerPrefs::SetInt(a[1], v);
               } else if (a[2] == "float") {
                   double v = 0;
                   ParseDouble(a[3], v);
@@ -206,8 +211,8 @@ std::map<std::string, ScriptRunner::CommandRule>& ScriptRunner::Commands() {
         {"scene",
          {1, 1, nullptr,
           [](Context& c, const Args& a, std::string& err) {
-              long long index;
-              bool ok = ParseLong(a[0], index) ? c.world.LoadScene(static_cast<int>(index)) : c.world.LoadScene(a[0]);
+              int index;
+              bool ok = ParseInt(a[0], index) ? c.world.LoadScene(index) : c.world.LoadScene(a[0]);
               if (!ok) err = "no scene \"" + a[0] + "\"";
               c.waitFrames = 1; // the load happens at the end of the next frame
               return ok;
@@ -286,28 +291,30 @@ std::optional<ScriptRunner> ScriptRunner::FromText(const std::string& name, cons
         std::vector<std::string> tokens;
         std::string tokError;
         if (!Tokenize(line, tokens, tokError)) {
-            error = name + ":" + std::to_string(lineNo) + ": " + tokError;
+            error = At(name, lineNo, tokError);
             return std::nullopt;
         }
         cmd.verb = tokens[0];
         cmd.args.assign(tokens.begin() + 1, tokens.end());
         auto it = table.find(cmd.verb);
         if (it == table.end()) {
-            error = name + ":" + std::to_string(lineNo) + ": unknown command \"" + cmd.verb + "\"";
+            error = At(name, lineNo, "unknown command \"" + cmd.verb + "\"");
             return std::nullopt;
         }
         const CommandRule& rule = it->second;
         if (cmd.args.size() < rule.minArgs || cmd.args.size() > rule.maxArgs) {
-            error = name + ":" + std::to_string(lineNo) + ": " + cmd.verb + " takes " +
-                    (rule.minArgs == rule.maxArgs ? std::to_string(rule.minArgs)
-                                                  : std::to_string(rule.minArgs) + " to " + std::to_string(rule.maxArgs)) +
-                    " argument(s), got " + std::to_string(cmd.args.size());
+            error = At(name, lineNo,
+                       cmd.verb + " takes " +
+                           (rule.minArgs == rule.maxArgs
+                                ? std::to_string(rule.minArgs)
+                                : std::to_string(rule.minArgs) + " to " + std::to_string(rule.maxArgs)) +
+                           " argument(s), got " + std::to_string(cmd.args.size()));
             return std::nullopt;
         }
         if (rule.check) {
             std::string why = rule.check(cmd.args);
             if (!why.empty()) {
-                error = name + ":" + std::to_string(lineNo) + ": " + why;
+                error = At(name, lineNo, why);
                 return std::nullopt;
             }
         }
@@ -330,7 +337,7 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(engine::World& world, ScriptHost&
             err = e.what();
         }
         if (!ok) {
-            error_ = name_ + ":" + std::to_string(cmd.line) + ": " + (err.empty() ? "command failed" : err);
+            error_ = At(name_, cmd.line, err.empty() ? "command failed" : err);
             return Status::Failed;
         }
         std::string done = ctx.output.empty() ? "ok " + cmd.text : ctx.output;

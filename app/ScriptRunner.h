@@ -72,4 +72,10 @@ void RegisterUiCommands();
 // Formats a float the way the runner prints them.
 std::string FormatNumber(double v);
 
+// A command check: "" when args[from, from + count) are all numbers, else why not.
+std::string NeedNumbers(const std::vector<std::string>& args, size_t from, size_t count);
+
+// What print adds after an object's name, position and rotation; other layers append theirs.
+std::vector<std::function<std::string(engine::GameObject*)>>& PrintDescribers();
+
 } // namespace app

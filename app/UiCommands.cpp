@@ -15,8 +15,6 @@
 
 namespace app {
 
-std::vector<std::function<std::string(engine::GameObject*)>>& PrintDescribers();
-
 namespace {
 
 std::string Quote(const std::string& s) {
@@ -47,13 +45,7 @@ void RegisterUiCommands() {
                               }
                               return true;
                           }};
-        table["tap"] = {2, 2,
-                        [](const Args& a) -> std::string {
-                            double v;
-                            for (auto& s : a)
-                                if (!ParseDouble(s, v)) return "\"" + s + "\" is not a number";
-                            return "";
-                        },
+        table["tap"] = {2, 2, [](const Args& a) { return NeedNumbers(a, 0, 2); },
                         [](ScriptRunner::Context& c, const Args& a, std::string&) {
                             double x = 0, y = 0;
                             ParseDouble(a[0], x);

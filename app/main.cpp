@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
     scenes::RegisterAllScenes(world);
     int sceneIndex = 0;
     if (!opt.scene.empty()) {
-        long long n = -1;
-        sceneIndex = app::ParseLong(opt.scene, n) ? static_cast<int>(n) : world.SceneIndexOf(opt.scene);
+        if (!app::ParseInt(opt.scene, sceneIndex)) sceneIndex = world.SceneIndexOf(opt.scene);
         if (!world.HasScene(sceneIndex)) return Fail("no scene \"" + opt.scene + "\"");
     }
 

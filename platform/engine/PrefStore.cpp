@@ -460,11 +460,7 @@ void PrefStore::DeleteAll() {
     values_.clear();
     unsaved_.clear();
     if (db_ == nullptr) return;
-    sqlite3_stmt* stmt = stmts_->clear;
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
-    sqlite3_reset(stmt);
-    if (rc == SQLITE_DONE) {
+    if (Run(stmts_->clear)) {
         unsavedClear_ = false;
         failureLogged_ = false;
     } else {
@@ -549,6 +545,11 @@ bool PrefStore::Step(sqlite3_stmt* stmt, const std::string& key, const Value* va
             sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
     }
+    return Run(stmt);
+}
+
+// Steps a bound statement to completion and readies it for the next use.
+bool PrefStore::Run(sqlite3_stmt* stmt) {
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
     sqlite3_reset(stmt);
@@ -561,8 +562,7 @@ bool PrefStore::FlushUnsaved() {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     bool ok = true;
     if (unsavedClear_) {
-        ok = sqlite3_step(stmts_->clear) == SQLITE_DONE;
-        sqlite3_reset(stmts_->clear);
+        ok = Run(stmts_->clear);
         for (auto it = values_.begin(); ok && it != values_.end(); ++it) ok = WriteKey(it->first);
     } else {
         for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) ok = WriteKey(*it);

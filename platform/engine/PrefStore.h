@@ -76,6 +76,7 @@ private:
     void WriteThrough(const std::string& key);
     bool WriteKey(const std::string& key);
     bool Step(sqlite3_stmt* stmt, const std::string& key, const Value* value);
+    bool Run(sqlite3_stmt* stmt);
     bool FlushUnsaved();
     bool AllSaved() const { return unsaved_.empty() && !unsavedClear_; }
     void NoteWriteFailure();

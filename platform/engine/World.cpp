@@ -59,6 +59,18 @@ void Guarded(const Component* c, const char* hook, F&& f) {
     }
 }
 
+// Scene loads by index and by name log the same error for a scene that is not registered.
+bool SceneKnown(const World& w, int buildIndex) {
+    if (w.HasScene(buildIndex)) return true;
+    Debug::LogError("no scene with build index " + std::to_string(buildIndex));
+    return false;
+}
+int SceneNamed(const World& w, const std::string& name) {
+    int index = w.SceneIndexOf(name);
+    if (index < 0) Debug::LogError("no scene named '" + name + "'");
+    return index;
+}
+
 void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
     out.push_back(go);
     for (Transform* child : go->transform()->children()) CollectTree(child->gameObject(), out);
@@ -76,8 +88,7 @@ World::World() {
 }
 
 World::~World() {
-    World* outer = g_current;
-    g_current = this;
+    CurrentScope scope(this); // restored once this world has left the living
     DestroyAll(false);
     for (auto& slot : routines_)
         if (slot->handle) slot->handle.destroy();
@@ -90,7 +101,6 @@ World::~World() {
     systems_.clear();
     auto& alive = Alive();
     alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
-    g_current = outer != this && IsAlive(outer) ? outer : (alive.empty() ? nullptr : alive.back());
 }
 
 World& World::Current() {
@@ -411,28 +421,18 @@ int World::SceneIndexOf(const std::string& name) const {
 }
 
 bool World::LoadScene(int buildIndex) {
-    if (!HasScene(buildIndex)) {
-        Debug::LogError("no scene with build index " + std::to_string(buildIndex));
-        return false;
-    }
+    if (!SceneKnown(*this, buildIndex)) return false;
     pendingScene_ = buildIndex;
     return true;
 }
 
 bool World::LoadScene(const std::string& name) {
-    int index = SceneIndexOf(name);
-    if (index < 0) {
-        Debug::LogError("no scene named '" + name + "'");
-        return false;
-    }
-    return LoadScene(index);
+    int index = SceneNamed(*this, name);
+    return index >= 0 && LoadScene(index);
 }
 
 AsyncOperation* World::LoadSceneAsync(int buildIndex) {
-    if (!HasScene(buildIndex)) {
-        Debug::LogError("no scene with build index " + std::to_string(buildIndex));
-        return nullptr;
-    }
+    if (!SceneKnown(*this, buildIndex)) return nullptr;
     asyncOps_.push_back(std::make_unique<AsyncOperation>());
     asyncPending_ = true;
     asyncScene_ = buildIndex;
@@ -441,12 +441,8 @@ AsyncOperation* World::LoadSceneAsync(int buildIndex) {
 }
 
 AsyncOperation* World::LoadSceneAsync(const std::string& name) {
-    int index = SceneIndexOf(name);
-    if (index < 0) {
-        Debug::LogError("no scene named '" + name + "'");
-        return nullptr;
-    }
-    return LoadSceneAsync(index);
+    int index = SceneNamed(*this, name);
+    return index >= 0 ? LoadSceneAsync(index) : nullptr;
 }
 
 void World::SwitchScene(int buildIndex) {

@@ -40,24 +40,18 @@ float KeyAxis(const std::string& name) {
     return 0.f;
 }
 
-bool KeyButton(const std::string& name) {
-    auto& s = S();
-    if (name == "Jump" || name == "Brake") return s.now[K(KeyCode::Space)];
-    if (name == "Submit") return s.now[K(KeyCode::Return)];
-    if (name == "Cancel") return s.now[K(KeyCode::Escape)];
-    return false;
-}
-bool KeyButtonPrev(const std::string& name) {
-    auto& s = S();
-    if (name == "Jump" || name == "Brake") return s.prev[K(KeyCode::Space)];
-    if (name == "Submit") return s.prev[K(KeyCode::Return)];
-    if (name == "Cancel") return s.prev[K(KeyCode::Escape)];
+// The keys behind the named buttons, read from `keys` (this frame's or the last one's).
+bool KeyButton(const std::string& name, const std::array<bool, kKeys>& keys) {
+    if (name == "Jump" || name == "Brake") return keys[K(KeyCode::Space)];
+    if (name == "Submit") return keys[K(KeyCode::Return)];
+    if (name == "Cancel") return keys[K(KeyCode::Escape)];
     return false;
 }
 bool Lookup(const std::map<std::string, bool>& m, const std::string& k) {
     auto it = m.find(k);
     return it != m.end() && it->second;
 }
+bool ButtonWasDown(const std::string& name) { return Lookup(S().buttonsPrev, name) || KeyButton(name, S().prev); }
 } // namespace
 
 bool Input::GetKey(KeyCode k) { return Known(k) && S().now[K(k)]; }
@@ -74,17 +68,9 @@ float Input::GetAxisRaw(const std::string& name) {
     return v > 0.f ? 1.f : (v < 0.f ? -1.f : 0.f);
 }
 
-bool Input::GetButton(const std::string& name) { return Lookup(S().buttonsNow, name) || KeyButton(name); }
-bool Input::GetButtonDown(const std::string& name) {
-    bool now = GetButton(name);
-    bool prev = Lookup(S().buttonsPrev, name) || KeyButtonPrev(name);
-    return now && !prev;
-}
-bool Input::GetButtonUp(const std::string& name) {
-    bool now = GetButton(name);
-    bool prev = Lookup(S().buttonsPrev, name) || KeyButtonPrev(name);
-    return !now && prev;
-}
+bool Input::GetButton(const std::string& name) { return Lookup(S().buttonsNow, name) || KeyButton(name, S().now); }
+bool Input::GetButtonDown(const std::string& name) { return GetButton(name) && !ButtonWasDown(name); }
+bool Input::GetButtonUp(const std::string& name) { return !GetButton(name) && ButtonWasDown(name); }
 
 bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().mouseNow[static_cast<size_t>(b)]; }
 bool Input::GetMouseButtonDown(int b) {

@@ -57,6 +57,7 @@ TEST_F(AppTest, BadArgumentsGiveOneLineAndExitTwo) {
         {"--now '2026-02-30 10:00:00'", "--now"},
         {"--seed -1", "--seed"},
         {"--headless --scene NoSuchScene", "no scene"},
+        {"--headless --scene 4294967296", "no scene"}, // not scene 0 by wrapping around
         {"--headless --script /nonexistent/file.tfs", "cannot read"},
     };
     for (const auto& c : cases) {
