@@ -48,18 +48,7 @@ TEST_P(MachineArrivalTest, TheFieldsStoredStatusDecidesWhatTheMachineIsTold) {
     if (c.status == Status::sprayed) keys::CropTimerForHarvesting(field).Set("2025-06-01 09:45:00");
     BuildFarm({FieldSpot{field, c.status, CropToGrow::corn, {0, 0, 60}}});
 
-    GameObject* vehicle = nullptr;
-    MachineJob* machine = nullptr;
-    if (c.machine == JobToDo::harvesting) {
-        machine = MakeHarvester(Outside(0));
-        vehicle = machine->gameObject();
-    } else {
-        vehicle = MakeTractor(Outside(0));
-        machine = MakeMachine(c.machine, Outside(0) + Vector3{0, 0, -8});
-        Hitch(machine);
-    }
-    DriveTo(vehicle, Inside(0, 6));
-    Frames(2);
+    auto [vehicle, machine] = ArriveWith(c.machine, 6);
 
     EXPECT_EQ(TopSpeed(vehicle), c.topSpeed);
     EXPECT_EQ(fields[0]->FieldParts->activeSelf(), c.outcome == Outcome::Start || std::string(c.title) == "WRONG SEED!");
@@ -321,18 +310,7 @@ TEST_P(MachineCropTest, TouchedCropsCountUntilTheJobIsDone) {
     ASSERT_GE(before.size(), 3u);
     ASSERT_EQ(fields[0]->totalCropsInitialized, static_cast<int>(before.size()));
 
-    GameObject* vehicle;
-    MachineJob* machine;
-    if (c.machine == JobToDo::harvesting) {
-        machine = MakeHarvester(Outside(0));
-        vehicle = machine->gameObject();
-    } else {
-        vehicle = MakeTractor(Outside(0));
-        machine = MakeMachine(c.machine, Outside(0) + Vector3{0, 0, -8});
-        Hitch(machine);
-    }
-    DriveTo(vehicle, Inside(0, 2));
-    Frames(2);
+    auto [vehicle, machine] = ArriveWith(c.machine, 2);
     gm->ClosePanel(popUp);
     gm->StartingJobToggle();
     DriveTo(vehicle, Inside(0, 145), 3);

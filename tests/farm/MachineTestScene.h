@@ -234,6 +234,27 @@ protected:
         GameManager::FreezeGamePlay = false;
     }
 
+    // The vehicle that does `job` (the harvester itself, or a tractor with the machine hitched),
+    // brought to field 0's gate and driven `depth` metres in.
+    struct Arrival {
+        GameObject* vehicle = nullptr;
+        MachineJob* machine = nullptr;
+    };
+    Arrival ArriveWith(JobToDo job, float depth) {
+        Arrival a;
+        if (job == JobToDo::harvesting) {
+            a.machine = MakeHarvester(Outside(0));
+            a.vehicle = a.machine->gameObject();
+        } else {
+            a.vehicle = MakeTractor(Outside(0));
+            a.machine = MakeMachine(job, Outside(0) + Vector3{0, 0, -8});
+            Hitch(a.machine);
+        }
+        DriveTo(a.vehicle, Inside(0, depth));
+        Frames(2);
+        return a;
+    }
+
     // Drives `vehicle` to `target` (x, z) at `speed`, stepping frames until it is there; a target
     // behind the vehicle is reached in reverse.
     void DriveTo(GameObject* vehicle, Vector3 target, float speed = 4) {
