@@ -160,12 +160,7 @@ TEST_F(CropGrowthTest, AnUnreadableCountdownStartsAgainNowAndTheFieldStillGrows)
         keys::CropTimerForSpraying(name).Set(stored[i]);
         specs.push_back(FieldSpec{name, Status::seeded});
     }
-    std::vector<std::string> log;
-    engine::Debug::SetQuiet(false);
-    engine::Debug::SetSink([&log](std::string_view line) { log.emplace_back(line); });
-    Build(specs);
-    engine::Debug::SetSink({});
-    engine::Debug::SetQuiet(true);
+    const std::vector<std::string> log = BuildLogged(specs);
 
     for (size_t i = 0; i < std::size(stored); ++i) {
         SCOPED_TRACE(std::string("stored \"") + stored[i] + "\"");

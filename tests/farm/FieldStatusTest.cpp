@@ -87,12 +87,7 @@ TEST_F(FieldStatusTest, AFieldWithoutAStoredStatusStartsAsDesigned) {
         if (rows[i].stored) keys::CurrentStatus(name).Set(rows[i].stored);
         specs.push_back(FieldSpec{name, Status::soiled});
     }
-    std::vector<std::string> log;
-    engine::Debug::SetQuiet(false);
-    engine::Debug::SetSink([&log](std::string_view line) { log.emplace_back(line); });
-    Build(specs);
-    engine::Debug::SetSink({});
-    engine::Debug::SetQuiet(true);
+    const std::vector<std::string> log = BuildLogged(specs);
 
     for (size_t i = 0; i < std::size(rows); ++i) {
         InitializeCrops* f = field(i);

@@ -65,6 +65,16 @@ protected:
         for (auto& f : gm->AllFields) fields.push_back(static_cast<InitializeCrops*>(f.get()));
     }
     void Build(const FieldSpec& field) { Build(std::vector<FieldSpec>{field}); }
+    // Builds the fields and returns the log lines written while they restored themselves.
+    std::vector<std::string> BuildLogged(const std::vector<FieldSpec>& specs) {
+        std::vector<std::string> log;
+        engine::Debug::SetQuiet(false);
+        engine::Debug::SetSink([&log](std::string_view line) { log.emplace_back(line); });
+        Build(specs);
+        engine::Debug::SetSink({});
+        engine::Debug::SetQuiet(true);
+        return log;
+    }
 
     InitializeCrops* field(size_t i = 0) const { return fields.at(i); }
     RealTimer* timer(size_t i = 0) const { return fields.at(i)->TimerReference.get(); }
