@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Texture2D.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/engine/ProcessState.h"
 
 namespace farm {
 
@@ -73,6 +74,7 @@ public:
     static inline int selectedVehicleID = 0;
     static inline bool FreezeGamePlay = false;
     static void ResetStatics();
+    static inline const bool registered_ = engine::ProcessState::Register("GameManager", &GameManager::ResetStatics);
 
     static constexpr int HarvesterIndex = 6;
 

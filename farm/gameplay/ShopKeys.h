@@ -4,6 +4,7 @@
 #include <string>
 
 #include "farm/gameplay/Keys.h"
+#include "platform/engine/ProcessState.h"
 
 namespace farm {
 
@@ -24,6 +25,7 @@ struct ShopKeys {
     static IntKey TotalGC() { return {TotalGCKey, 0}; }
     static IntKey TotalSC() { return {TotalSCKey, 0}; }
     static void ResetStatics() { SeedSelected = "corn"; }
+    static inline const bool registered_ = engine::ProcessState::Register("ShopKeys", &ShopKeys::ResetStatics);
 };
 
 } // namespace farm

@@ -12,6 +12,7 @@
 #include "farm/gameplay/WholeNumbers.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
+#include "platform/engine/ProcessState.h"
 
 namespace farm {
 
@@ -38,6 +39,7 @@ public:
     static inline int TotalGCCoinsAmount = 0;
     static inline int TotalSCCoinsAmount = 0;
     static void ResetStatics();
+    static inline const bool registered_ = engine::ProcessState::Register("ShopsManager", &ShopsManager::ResetStatics);
 
     void OnEnable() override;
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Ui.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ProcessState.h"
 
 namespace ads {
 
@@ -33,6 +34,7 @@ public:
     // The one instance, or null before a scene made it.
     static AdvertisingManager* Instance() { return instance_.get(); }
     static void ResetStatics() { instance_ = nullptr; }
+    static inline const bool registered_ = engine::ProcessState::Register("AdvertisingManager", &AdvertisingManager::ResetStatics);
 
     void Awake() override;
     void Start() override;

@@ -3,6 +3,7 @@
 // sets them from its settings and the map screen.
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ public:
         volume = 1.f;
         pause = false;
     }
+    static inline const bool registered_ = ProcessState::Register("AudioListener", &AudioListener::ResetStatics);
     // The enabled listener of `world`, if any (positions sounds that are not flat).
     static AudioListener* In(const World& world) { return world.FindObjectOfType<AudioListener>(); }
 };

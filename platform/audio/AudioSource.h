@@ -7,7 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 
 namespace engine {
 

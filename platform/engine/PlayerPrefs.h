@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 
@@ -32,6 +33,7 @@ public:
 
     // Forgets the store in use and drops the in-memory stand-in (tests).
     static void ResetStatics();
+    static inline const bool registered_ = ProcessState::Register("PlayerPrefs", &PlayerPrefs::ResetStatics);
 
 private:
     static inline PrefStore* current_ = nullptr;

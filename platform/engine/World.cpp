@@ -104,12 +104,21 @@ World::~World() {
 }
 
 World& World::Current() {
-    if (!g_current) {
-        // Game code outside any world is a programming error; give it one rather than crash.
-        static World fallback;
-        return fallback;
+    if (g_current) return *g_current;
+    // Game code outside any world is a programming error. Say so once, and give it an empty world
+    // of its own rather than crash; nothing it does there reaches a real scene.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        Debug::LogError("World::Current() called with no world alive; using an empty stand-in world");
     }
-    return *g_current;
+    static World* standIn = [] {
+        World* w = new World(); // never destroyed: game code may hold on to it until exit
+        Alive().erase(std::remove(Alive().begin(), Alive().end(), w), Alive().end());
+        g_current = nullptr;
+        return w;
+    }();
+    return *standIn;
 }
 
 bool World::HasCurrent() { return g_current != nullptr; }

@@ -32,6 +32,12 @@ public:
     virtual void OnSceneUnload() {}
 };
 
+// A per-world list of one kind of component (Registry<T>); the world owns it.
+class RegistryBase {
+public:
+    virtual ~RegistryBase() = default;
+};
+
 struct TimeState {
     float deltaTime = 0;         // scaled; the fixed step inside FixedUpdate
     float unscaledDeltaTime = 0;
@@ -167,6 +173,15 @@ public:
     }
     Services services;
 
+    // Per-kind component lists (see Registry<T>); null until the kind first registers.
+    RegistryBase* FindRegistry(std::type_index kind) const {
+        auto it = registries_.find(kind);
+        return it == registries_.end() ? nullptr : it->second.get();
+    }
+    RegistryBase& AddRegistry(std::type_index kind, std::unique_ptr<RegistryBase> list) {
+        return *(registries_[kind] = std::move(list));
+    }
+
     // Layer names (0..31) and lookups; scene data sets them.
     std::array<std::string, 32> layerNames{};
     int NameToLayer(const std::string& name) const;
@@ -259,6 +274,7 @@ private:
 
     std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
+    std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
 };
 
 // Time as game code reads it, from the current world.

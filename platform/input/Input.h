@@ -8,6 +8,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/World.h"
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 
@@ -66,6 +67,7 @@ public:
     // Applies what was fed since the last frame start.
     static void BeginFrame();
     static void Reset();
+    static inline const bool registered_ = ProcessState::Register("Input", &Input::Reset);
 
     // "a", "space", "up", "left shift", "f11", "escape", "return"...; KeyCode::None when unknown.
     static KeyCode KeyFromName(const std::string& name);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 
@@ -82,6 +83,7 @@ public:
     // What QueryTriggerInteraction::UseGlobal means.
     static inline bool queriesHitTriggers = true;
     static void ResetStatics();
+    static inline const bool registered_ = ProcessState::Register("Physics", &Physics::ResetStatics);
 
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = INFINITY,
                         int layerMask = DefaultRaycastLayers,

@@ -266,6 +266,16 @@ ProxyKind KindOf(const btCollisionObject* o) { return static_cast<ProxyKind>(o->
 
 bool CompoundChildFilter(const btCollisionShape* a, const btCollisionShape* b);
 
+// Bullet keeps these callbacks in process globals; they are the same for every world, so set them once.
+void InstallBulletCallbacks() {
+    static const bool installed = [] {
+        gCompoundChildShapePairCallback = &CompoundChildFilter;
+        gCompoundCompoundChildShapePairCallback = &CompoundChildFilter;
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -311,8 +321,7 @@ struct PhysicsWorld::Impl {
         dyn.setForceUpdateAllAabbs(false);
         gravity = Physics::gravity;
         dyn.setGravity(To(gravity));
-        gCompoundChildShapePairCallback = &CompoundChildFilter;
-        gCompoundCompoundChildShapePairCallback = &CompoundChildFilter;
+        InstallBulletCallbacks();
     }
 
     ~Impl() {

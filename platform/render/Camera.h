@@ -7,7 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Ray.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/RectTransform.h"
 

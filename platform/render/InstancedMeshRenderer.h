@@ -9,7 +9,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Mesh.h"
 #include "platform/render/Material.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 
 namespace engine {
 

@@ -7,9 +7,8 @@ namespace engine {
 Vector3 Light::direction() const { return transform()->forward().normalized(); }
 
 Light* Light::Sun(const World& world) {
-    for (Light* l : Registry<Light>::All())
-        if (&l->gameObject()->world() == &world) return l;
-    return nullptr;
+    auto lights = Registry<Light>::InWorld(world);
+    return lights.empty() ? nullptr : lights.front();
 }
 
 } // namespace engine

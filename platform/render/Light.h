@@ -3,7 +3,7 @@
 // first enabled one (lambert diffuse over hemisphere ambient, optional shadow map).
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 
 namespace engine {
 

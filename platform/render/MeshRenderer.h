@@ -3,7 +3,7 @@
 // object) hides it.
 #include "platform/engine/Component.h"
 #include "platform/render/Material.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Services.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 // Scene-wide look: fog, ambient light and sky colours. Process-wide like the rest of the game's
 // statics; scene builders set them, tests reset them.
 #include "platform/engine/Math.h"
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ struct RenderSettings {
     static inline Color skyHorizonColor = {0.75f, 0.84f, 0.93f, 1};
 
     static void ResetStatics();
+    static inline const bool registered_ = ProcessState::Register("RenderSettings", &RenderSettings::ResetStatics);
     // Fog amount (0 = none, 1 = only fog) at `distance` from the eye, as the shaders compute it.
     static float FogFactor(float distance);
 };

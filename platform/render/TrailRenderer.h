@@ -7,7 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/render/Material.h"
-#include "platform/render/Registry.h"
+#include "platform/engine/Registry.h"
 #include "platform/render/Ribbon.h"
 
 namespace engine {

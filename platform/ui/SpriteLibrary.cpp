@@ -186,6 +186,8 @@ float SpriteLibrary::SliceBorder(const Sprite& sprite) {
     return (cached != Cache().end() && cached->second->texture == sprite.texture) ? it->second.border : 0.f;
 }
 
+size_t SpriteLibrary::CachedCount() { return Cache().size(); }
+
 void SpriteLibrary::ResetStatics() { Cache().clear(); }
 
 } // namespace engine

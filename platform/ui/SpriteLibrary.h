@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Texture2D.h"
+#include "platform/engine/ProcessState.h"
 
 namespace engine {
 
@@ -18,7 +19,10 @@ public:
     static std::vector<std::string> Names();
     // Texture pixels at each edge that a Sliced image keeps unstretched; 0 for other sprites.
     static float SliceBorder(const Sprite& sprite);
+    // Pictures made so far (each is made on first use and kept).
+    static size_t CachedCount();
     static void ResetStatics();
+    static inline const bool registered_ = ProcessState::Register("SpriteLibrary", &SpriteLibrary::ResetStatics);
 };
 
 } // namespace engine

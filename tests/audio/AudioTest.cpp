@@ -25,10 +25,10 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Debug::SetQuiet(true);
-        AudioListener::ResetStatics();
+        ResetProcessState();
     }
     void TearDown() override {
-        AudioListener::ResetStatics();
+        ResetProcessState();
         Debug::SetQuiet(false);
     }
     AudioSource* Source(AudioClipPtr clip, bool playOnAwake = false) {

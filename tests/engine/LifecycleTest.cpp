@@ -317,5 +317,19 @@ TEST(WorldLifetimeTest, ObjectsMadeWhileTheWorldEndsAreCleanedUp) {
     EXPECT_EQ(Count(log, "d:OnDestroy"), 8);
 }
 
+TEST(WorldLifetimeTest, WithoutAWorldCurrentSaysSoOnceAndHandsOutAnEmptyStandIn) {
+    ASSERT_FALSE(World::HasCurrent());
+    std::vector<std::string> lines;
+    Debug::SetSink([&](std::string_view l) { lines.emplace_back(l); });
+    World& a = World::Current();
+    World& b = World::Current();
+    Debug::SetSink({});
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(World::HasCurrent()) << "the stand-in is never a world game code runs in";
+    World real;
+    EXPECT_EQ(&World::Current(), &real);
+}
+
 } // namespace
 } // namespace enginetest

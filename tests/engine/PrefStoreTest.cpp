@@ -230,7 +230,7 @@ TEST(PrefStoreDefaultPath, FollowsXdgDataHomeThenHome) {
 
 class PlayerPrefsTest : public ::testing::Test {
 protected:
-    void TearDown() override { PlayerPrefs::ResetStatics(); }
+    void TearDown() override { engine::ResetProcessState(); }
 };
 
 TEST_F(PlayerPrefsTest, WithoutAStoreAStandInKeepsValuesForTheRun) {

@@ -10,20 +10,13 @@
 #include "platform/ads/AdvertisingManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSettings.h"
 
 namespace farm::testing {
 
-inline void ResetProcess() {
-    engine::PlayerPrefs::ResetStatics();
-    GameManager::ResetStatics();
-    ShopKeys::ResetStatics();
-    ads::AdvertisingManager::ResetStatics();
-    engine::AudioListener::ResetStatics();
-    engine::RenderSettings::ResetStatics();
-    engine::Input::Reset();
-}
+inline void ResetProcess() { engine::ResetProcessState(); }
 
 class FarmTest : public ::testing::Test {
 protected:

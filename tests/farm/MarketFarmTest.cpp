@@ -25,8 +25,6 @@ json RealData(const std::string& file) {
 
 class MarketFarmTest : public testing::FarmTest {
 protected:
-    MarketFarmTest() { ShopsManager::ResetStatics(); }
-    ~MarketFarmTest() override { ShopsManager::ResetStatics(); }
     void LoadFarm() {
         RegisterFarmScenes(world);
         world.LoadScene(kFarmSceneIndex);

@@ -14,9 +14,6 @@ using engine::GameObject;
 
 class WalletTest : public testing::FarmTest {
 protected:
-    WalletTest() { ShopsManager::ResetStatics(); }
-    ~WalletTest() override { ShopsManager::ResetStatics(); }
-
     struct Wallet {
         int cash, gc, sc, cashTally, gcTally, scTally;
         bool operator==(const Wallet&) const = default;

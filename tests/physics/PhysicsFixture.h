@@ -46,10 +46,10 @@ protected:
 
     void SetUp() override {
         Debug::SetQuiet(true);
-        Physics::ResetStatics();
+        ResetProcessState();
     }
     void TearDown() override {
-        Physics::ResetStatics();
+        ResetProcessState();
         Debug::SetQuiet(false);
     }
 

@@ -9,8 +9,8 @@ namespace {
 // Events are built by hand: no SDL initialisation, no display.
 class SdlInputTest : public ::testing::Test {
 protected:
-    void SetUp() override { Input::Reset(); }
-    void TearDown() override { Input::Reset(); }
+    void SetUp() override { ResetProcessState(); }
+    void TearDown() override { ResetProcessState(); }
     void Frame(std::initializer_list<SDL_Event> events) {
         in.BeginEvents();
         for (const auto& e : events) in.Handle(e, surface);

@@ -12,7 +12,7 @@ using namespace engine;
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
+        ResetProcessState();
         Debug::SetQuiet(true);
         world.services.screen.width = 1920;
         world.services.screen.height = 1080;
@@ -20,7 +20,7 @@ protected:
         canvas = CreateCanvas(world, "Canvas");
     }
     void TearDown() override {
-        Input::Reset();
+        ResetProcessState();
         Debug::SetQuiet(false);
     }
 

@@ -22,14 +22,11 @@ protected:
 
     void SetUp() override {
         Debug::SetQuiet(true);
-        Input::Reset();
-        PlayerPrefs::ResetStatics();
-        Physics::ResetStatics();
+        ResetProcessState();
         world.GetOrAddSystem<InputSystem>();
     }
     void TearDown() override {
-        Input::Reset();
-        PlayerPrefs::ResetStatics();
+        ResetProcessState();
         Debug::SetQuiet(false);
     }
 

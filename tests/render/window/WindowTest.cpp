@@ -56,7 +56,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Debug::SetQuiet(true);
-        RenderSettings::ResetStatics();
+        ResetProcessState();
         WindowOptions o;
         o.width = 320;
         o.height = 180;

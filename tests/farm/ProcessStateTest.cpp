@@ -1,0 +1,117 @@
+// One reset puts every process-wide value back: after a farm run (and what other play leaves
+// behind), ResetProcessState leaves each registered class at its defaults, and a class that
+// registers a reset without a defaults check here fails the test until it gets one.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/ShopKeys.h"
+#include "farm/machinery/ComingDirection.h"
+#include "farm/market/ShopsManager.h"
+#include "platform/ads/AdvertisingManager.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/SpriteLibrary.h"
+#include "scenes/FarmScene.h"
+#include "tests/farm/FarmTestWorld.h"
+
+namespace farm {
+namespace {
+
+using engine::Vector3;
+
+// Each registered class's defaults, as a fresh process has them.
+const std::map<std::string, std::function<bool()>>& Defaults() {
+    static const std::map<std::string, std::function<bool()>> table = {
+        {"PlayerPrefs", [] { return !engine::PlayerPrefs::HasKey(ShopKeys::TotalSCKey); }},
+        {"Input",
+         [] {
+             return engine::Input::GetAxisRaw("Vertical") == 0.f && engine::Input::GetAxisRaw("Horizontal") == 0.f &&
+                    !engine::Input::GetKey(engine::KeyCode::W) && engine::Input::inputString().empty() &&
+                    engine::Input::mousePosition() == engine::Vector2{};
+         }},
+        {"Physics",
+         [] { return engine::Physics::gravity == Vector3(0.f, -9.81f, 0.f) && engine::Physics::queriesHitTriggers; }},
+        {"RenderSettings", [] { return !engine::RenderSettings::fog && engine::RenderSettings::fogEndDistance == 300.f; }},
+        {"AudioListener", [] { return engine::AudioListener::volume == 1.f && !engine::AudioListener::pause; }},
+        {"SpriteLibrary", [] { return engine::SpriteLibrary::CachedCount() == 0; }},
+        {"AdvertisingManager", [] { return ads::AdvertisingManager::Instance() == nullptr; }},
+        {"GameManager",
+         [] {
+             return GameManager::TimeLeft == 0 && !GameManager::CanStartJob && !GameManager::StartJob &&
+                    GameManager::Job == JobToDo::plowing && GameManager::selectedVehicleID == 0 &&
+                    !GameManager::FreezeGamePlay;
+         }},
+        {"ShopKeys", [] { return ShopKeys::SeedSelected == "corn"; }},
+        {"ShopsManager",
+         [] {
+             return ShopsManager::TotalCashAmount == 0 && ShopsManager::TotalGCCoinsAmount == 0 &&
+                    ShopsManager::TotalSCCoinsAmount == 0;
+         }},
+        {"ComingDirection", [] { return !ComingDirection::RightSide && !ComingDirection::LeftSide; }},
+    };
+    return table;
+}
+
+std::string AwayFromDefaults() {
+    std::string out;
+    for (const std::string& name : engine::ProcessState::Names()) {
+        auto it = Defaults().find(name);
+        if (it == Defaults().end() || !it->second()) out += name + " ";
+    }
+    return out;
+}
+
+class ProcessStateTest : public testing::FarmTest {};
+
+TEST_F(ProcessStateTest, EveryRegisteredClassHasItsDefaultsChecked) {
+    for (const std::string& name : engine::ProcessState::Names())
+        EXPECT_TRUE(Defaults().count(name)) << name << " registers a reset; add its defaults to this test";
+    for (const auto& [name, atDefaults] : Defaults()) {
+        auto names = engine::ProcessState::Names();
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " no longer registers";
+    }
+}
+
+TEST_F(ProcessStateTest, AFarmRunFollowedByTheResetLeavesEveryClassAtItsDefaults) {
+    EXPECT_EQ(AwayFromDefaults(), "") << "a fresh fixture starts at the defaults";
+
+    RegisterFarmScenes(world);
+    world.LoadScene(kFarmSceneIndex);
+    Frames(5);
+    engine::Input::SetAxis("Vertical", 1.f);
+    engine::Input::SetKey(engine::KeyCode::W, true);
+    engine::Input::SetMousePosition({100, 200});
+    engine::Input::AddText("x");
+    Seconds(1);
+    // What other play leaves behind: a job under way, coins earned, the shop on another seed, the
+    // harvester at the selling point, a quieter listener, another gravity.
+    GameManager::StartJob = GameManager::CanStartJob = GameManager::FreezeGamePlay = true;
+    GameManager::TimeLeft = 42;
+    GameManager::Job = JobToDo::harvesting;
+    GameManager::selectedVehicleID = 3;
+    ShopsManager::Earn(Currency::GC, 10);
+    ShopsManager::Earn(Currency::SC, 10);
+    ShopsManager::Earn(Currency::Cash, 10);
+    ShopKeys::SeedSelected = "wheat";
+    ComingDirection::RightSide = ComingDirection::LeftSide = true;
+    engine::AudioListener::volume = 0.5f;
+    engine::AudioListener::pause = true;
+    engine::Physics::gravity = {0, -1, 0};
+    engine::Physics::queriesHitTriggers = false;
+    Frames(1);
+
+    std::string away = AwayFromDefaults();
+    for (const std::string& name : engine::ProcessState::Names())
+        EXPECT_NE(away.find(name + " "), std::string::npos) << name << " was not changed by the run";
+
+    engine::ResetProcessState();
+    EXPECT_EQ(AwayFromDefaults(), "");
+}
+
+} // namespace
+} // namespace farm
