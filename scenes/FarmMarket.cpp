@@ -74,6 +74,7 @@ void BuildJobPanels(engine::World& world, GameManager& gm, const MarketData& mar
     const UiSheet& sheet = market.sheet;
     const std::vector<engine::SpritePtr> avatars = AvatarPictures(market.avatarColors);
     gm.Rewards = market.rewards;
+    gm.PayCash = [](int cash) { ShopsManager::Earn(Currency::Cash, cash); };
 
     auto* won = winPanel->gameObject()->AddComponent<GameWon>();
     won->SCText = Label(world, sheet, "SCText", winPanel);

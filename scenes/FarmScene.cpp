@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/SavePosition.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -213,9 +214,13 @@ void FarmBuilder::Vehicles() {
     GameObject* effects = Make("Effects", harvester->transform());
     effects->SetActive(false);
     Make("HarviCenter", harvester->transform())->tag = "HarviCenter";
-    Make(layout.harvester.objectName + "Home", nullptr, layout.harvester.position)
-        ->transform()
-        ->SetLocalEulerAngles({0, layout.harvester.yaw, 0});
+    GameObject* harvesterHome = Make(layout.harvester.objectName + "Home", nullptr, layout.harvester.position);
+    harvesterHome->transform()->SetLocalEulerAngles({0, layout.harvester.yaw, 0});
+    auto* harvesterPlace = harvester->AddComponent<SavePosition>();
+    harvesterPlace->StartingPos = harvesterHome->transform();
+    harvesterPlace->ObjectName = layout.harvester.objectName;
+    harvesterPlace->IsHarvestor = true;
+    harvesterPlace->GM = gm;
     gm->harvestor = harvester;
 
     GameObject* camera = Make("VehicleCamera", nullptr, layout.tractors[0].position + Vector3{0, 3, -8});
@@ -243,6 +248,10 @@ void FarmBuilder::Machines() {
         Make("Load", tag->transform())->AddComponent<engine::Text>();
         GameObject* effects = Make("Effects", go->transform());
         effects->SetActive(false);
+        auto* place = go->AddComponent<SavePosition>();
+        place->StartingPos = home->transform();
+        place->ObjectName = m.objectName;
+        place->GM = gm;
         switch (m.job) {
         case JobToDo::plowing: gm->plow = go; break;
         case JobToDo::seeding: gm->seeder = go; break;

@@ -4,14 +4,18 @@
 #include "farm/gameplay/GameOverPanel.h"
 #include "farm/gameplay/JobWonPanel.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/SavePosition.h"
 #include "farm/gameplay/SceneLoading.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/WalletView.h"
 #include "farm/gameplay/WholeNumbers.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/DriverFigure.h"
 #include "platform/vehicle/TouchControls.h"
 #include "platform/vehicle/VehicleCamera.h"
 
@@ -46,7 +50,7 @@ void GameManager::Awake() {
     const int graphics = keys::Graphics.Get();
     gameObject()->world().services.qualityLevel = (graphics == 1 || graphics == 2) ? graphics : 0;
     engine::Application::SetTargetFrameRate(60);
-    if (keys::MachineBought(JobName(JobToDo::harvesting)).Get() == 1) Show(SwitchingButton, true);
+    if (keys::MachineBought(JobName(JobToDo::harvesting)).Get() == 1) OfferHarvester();
     // A job that ran when the game was left is not resumed.
     keys::TimerStarts.Set(0);
     Invoke(&GameManager::SyncPlayerLastPos, 30.f);
@@ -127,6 +131,7 @@ void GameManager::StartingJobToggle() {
             ShowJobBoxes(true);
             keys::TimerStarts.Set(1);
             TimeLeft = keys::TimeforJob.Get();
+            JobClockStarted();
             TimerForJob();
         }
         switch (Job) {
@@ -232,19 +237,17 @@ engine::Routine GameManager::LoadAsync(int sceneIndex) {
 void GameManager::DetachMachine() {
     Invoke(&GameManager::SyncPlayerLastPos, 2.f);
     Show(DetachButton, false);
-    engine::VehicleController* tractor = ChosenTractor();
-    if (!tractor) return;
-    JobMachine* machine = nullptr;
-    for (JobMachine* m : tractor->GetComponentsInChildren<JobMachine>(true))
-        if (m->gameObject() != tractor->gameObject()) {
-            machine = m;
-            break;
-        }
+    GameObject* hitched = HitchedMachine();
+    JobMachine* machine = MachineJobOn(hitched);
     if (!machine) return; // nothing hangs behind the tractor
-    GameObject* tag = machine->TagObject();
+    DetachFromTractor(*machine);
+}
+
+void GameManager::DetachFromTractor(JobMachine& machine) {
+    GameObject* tag = machine.TagObject();
     Show(tag, true);
     Show(ChildOf(tag, 0), true);
-    machine->DetachMachine();
+    machine.DetachMachine();
 }
 
 engine::Routine GameManager::DecreaseSpeed() {
@@ -265,7 +268,7 @@ void GameManager::TimerForJob() {
             if (TimeLeftText) TimeLeftText->text = ClockText(TimeLeft);
         }
     } else if (keys::TimerStarts.Get() == 1) {
-        EndMachineJob(Job, false);
+        EndMachineJob(timedJob_, false);
         StartJob = false;
         keys::TimerStarts.Set(0);
         JobDonePer = 0;
@@ -294,7 +297,7 @@ void GameManager::LayOutJobFieldAgain() {
     const std::string jobField = keys::CurrentJobField.Get();
     for (auto& field : AllFields) {
         if (!field || field->FieldName() != jobField) continue;
-        if (Job == JobToDo::spraying) {
+        if (timedJob_ == JobToDo::spraying) {
             field->FieldStatus(false);
         } else {
             field->ResetCropCount();
@@ -354,7 +357,7 @@ void GameManager::GameFailed() {
 void GameManager::RestartTask() {
     StartJob = false;
     keys::TimerStarts.Set(0);
-    EndMachineJob(Job, true);
+    EndMachineJob(timedJob_, true);
     JobDonePer = 0;
     if (JobPerText) JobPerText->text = "";
     if (JobPercentSlider) JobPercentSlider->fillAmount = 0;
@@ -396,6 +399,64 @@ void GameManager::SyncPlayerLastPos() {
     keys::LastZRot.Set(r.z);
 }
 
+GameObject* GameManager::HitchedMachine() const {
+    engine::VehicleController* tractor = ChosenTractor();
+    if (!tractor) return nullptr;
+    for (JobMachine* m : tractor->GetComponentsInChildren<JobMachine>(true))
+        if (m->gameObject() != tractor->gameObject()) return m->gameObject();
+    return nullptr;
+}
+
+void GameManager::OfferHarvester() {
+    Show(SwitchingButton, true);
+    const bool harvesterDriven = keys::SwitchToHarvi.Get() == 1 && Harvester();
+    Show(SwitchTractorImage, harvesterDriven);
+    Show(SwitchHarviImage, !harvesterDriven);
+}
+
+namespace {
+
+void SetKinematic(engine::VehicleController* v, bool on) {
+    if (!v) return;
+    if (auto* body = v->GetComponent<engine::Rigidbody>()) {
+        body->isKinematic = on;
+        if (on) {
+            body->velocity = engine::Vector3::zero();
+            body->angularVelocity = engine::Vector3::zero();
+        }
+    }
+}
+
+// The seat of the vehicle's driver figures (the parent of its first model).
+void SeatDriver(engine::VehicleController* v, bool shown) {
+    if (!v) return;
+    auto* figure = v->GetComponent<engine::DriverFigure>();
+    GameObject* model = figure && !figure->driverModels.empty() ? figure->driverModels.front().get() : nullptr;
+    engine::Transform* seat = model ? model->transform()->parent() : v->transform()->Find("Driver");
+    if (seat) seat->gameObject()->SetActive(shown);
+}
+
+void StopSounds(engine::VehicleController* v) {
+    if (!v) return;
+    for (auto* sound : v->GetComponentsInChildren<engine::AudioSource>()) sound->Stop();
+}
+
+// Colliders switched off and on again report what they stand in anew (a field the vehicle is in).
+void Retrigger(GameObject* obj) {
+    if (!obj) return;
+    for (auto* c : obj->GetComponentsInChildren<engine::Collider>())
+        if (c->enabled()) {
+            c->SetEnabled(false);
+            c->SetEnabled(true);
+        }
+}
+
+void EnableAnimator(GameObject* obj, bool on) {
+    if (auto* animator = obj ? obj->GetComponent<engine::Animator>() : nullptr) animator->SetEnabled(on);
+}
+
+} // namespace
+
 void GameManager::AssignSyncPos() {
     engine::VehicleController* tractor = ChosenTractor();
     if (!tractor) {
@@ -410,50 +471,95 @@ void GameManager::AssignSyncPos() {
     tractor->transform()->SetPositionAndRotation(
         {keys::LastXPos.Get(), keys::LastYPos.Get(), keys::LastZPos.Get()},
         engine::Quaternion::Euler(keys::LastXRot.Get(), keys::LastYRot.Get(), keys::LastZRot.Get()));
+    // The machine stored as attached is hung back by the tractor's attach zone when it starts, and
+    // stays on its hitch while the harvester is driven.
     if (keys::MachineAttached.Get() == 1) AssignJob();
 
     engine::VehicleController* harvester = Harvester();
-    auto setKinematic = [](engine::VehicleController* v, bool on) {
-        if (!v) return;
-        if (auto* body = v->GetComponent<engine::Rigidbody>()) body->isKinematic = on;
-    };
-    if (keys::SwitchToHarvi.Get() == 1 && harvester) {
-        selectedVehicleID = keys::VehicleId.Get();
-        Player = tractor->gameObject();
-        EnableVehicleSounds();
-        Show(SwitchTractorImage, true);
-        Show(SwitchHarviImage, false);
-        selectedVehicleID = HarvesterIndex;
-        Player = harvester->gameObject();
-        EnableVehicleSounds();
-        keys::JobToDo.Set(std::string(JobName(JobToDo::harvesting)));
+    if (keys::SwitchToHarvi.Get() == 1 && harvester) DriveHarvester(*tractor, *harvester);
+    else DriveTractor(*tractor, harvester);
+}
+
+void GameManager::DriveHarvester(engine::VehicleController& tractor, engine::VehicleController& harvester) {
+    Show(SwitchTractorImage, true);
+    Show(SwitchHarviImage, false);
+    StopSounds(&tractor);
+    selectedVehicleID = HarvesterIndex;
+    Player = harvester.gameObject();
+    SeatDriver(&harvester, true);
+    SeatDriver(&tractor, false);
+    JobMachine* harvesterJob = MachineJobOn(harvester.gameObject());
+    if (harvesterJob) Show(ChildOf(harvesterJob->TagObject(), 0), false);
+    EnableVehicleSounds();
+
+    keys::JobToDo.Set(std::string(JobName(JobToDo::harvesting)));
+    AssignJob();
+    if (harvesterJob) harvesterJob->SetSelected(true);
+    Show(DetachButton, false);
+    if (JobMachine* behind = MachineJobOn(HitchedMachine())) behind->SetSelected(false);
+    for (JobToDo job : {JobToDo::plowing, JobToDo::seeding, JobToDo::spraying, JobToDo::selling})
+        Show(JobButtonOf(job), false);
+
+    tractor.SetEnabled(false);
+    SetKinematic(&tractor, true);
+    harvester.SetEnabled(true);
+    SetKinematic(&harvester, false);
+    PointCameraAt(harvester.gameObject());
+    EnableAnimator(harvester.gameObject(), true);
+    Retrigger(harvester.gameObject()); // switched to inside a field: the field sees it arrive
+}
+
+void GameManager::DriveTractor(engine::VehicleController& tractor, engine::VehicleController* harvester) {
+    Show(SwitchTractorImage, false);
+    Show(SwitchHarviImage, true);
+    StopSounds(harvester);
+    selectedVehicleID = keys::VehicleId.Get();
+    Player = tractor.gameObject();
+    SeatDriver(harvester, false);
+    SeatDriver(&tractor, true);
+    if (JobMachine* harvesterJob = harvester ? MachineJobOn(harvester->gameObject()) : nullptr) {
+        harvesterJob->SetSelected(false);
+        Show(ChildOf(harvesterJob->TagObject(), 0), true); // parked, it reads "Owned" again
+    }
+    Show(harvestingButton, false);
+    EnableVehicleSounds();
+
+    if (harvester) {
+        harvester->SetEnabled(false);
+        SetKinematic(harvester, true);
+    }
+    tractor.SetEnabled(true);
+    SetKinematic(&tractor, false);
+    PointCameraAt(tractor.gameObject());
+
+    GameObject* behind = HitchedMachine();
+    if (keys::MachineAttached.Get() == 1 && behind) {
+        const auto job = JobFromName(keys::MachineName.Get());
+        if (job) keys::JobToDo.Set(std::string(JobName(*job)));
         AssignJob();
-        Show(DetachButton, false);
-        tractor->SetEnabled(false);
-        harvester->SetEnabled(true);
-        setKinematic(tractor, true);
-        PointCameraAt(harvester->gameObject());
-    } else {
-        selectedVehicleID = HarvesterIndex;
-        Player = harvester ? harvester->gameObject() : nullptr;
-        EnableVehicleSounds();
-        Show(SwitchTractorImage, false);
-        Show(SwitchHarviImage, true);
-        selectedVehicleID = keys::VehicleId.Get();
-        Player = tractor->gameObject();
-        EnableVehicleSounds();
-        tractor->SetEnabled(true);
-        if (harvester) harvester->SetEnabled(false);
-        PointCameraAt(tractor->gameObject());
-        setKinematic(harvester, true);
+        JobMachine* machine = MachineJobOn(behind);
+        machine->SetSelected(true);
+        Show(DetachButton, true);
+        if (auto* camera = gameObject()->world().FindObjectOfType<engine::VehicleCamera>()) {
+            camera->distance = machine->CameraDistance();
+            camera->height = machine->CameraHeight();
+        }
+        Retrigger(behind); // back inside a field: the field sees it arrive
     }
 }
 
 void GameManager::SwitchBetweenTractorAndHarvi() {
-    // The full switch (drivers, machines, driving direction) comes with vehicle switching.
+    engine::VehicleController* tractor = ChosenTractor();
+    engine::VehicleController* harvester = Harvester();
+    if (!tractor || !harvester || keys::MachineBought(JobName(JobToDo::harvesting)).Get() != 1) return;
     SyncPlayerLastPos();
     MuteTractor();
-    keys::SwitchToHarvi.Set(keys::SwitchToHarvi.Get() == 1 ? 0 : 1);
+    const bool toTractor = keys::SwitchToHarvi.Get() == 1;
+    engine::VehicleController& from = toTractor ? *harvester : *tractor;
+    engine::VehicleController& to = toTractor ? *tractor : *harvester;
+    to.direction = from.direction;
+    to.neutralGear = from.neutralGear;
+    keys::SwitchToHarvi.Set(toTractor ? 0 : 1);
     AssignSyncPos();
 }
 
@@ -485,28 +591,74 @@ void GameManager::FreeCoins(GameObject* CoinBtn) {
 }
 
 void GameManager::ResetThisVehicle() {
-    if (selectedVehicleID == HarvesterIndex) return; // the harvester goes home with saved positions
+    if (selectedVehicleID == HarvesterIndex) {
+        engine::VehicleController* harvester = Harvester();
+        if (!harvester) return;
+        // Home by its place alone: its own box is the chassis and must stay solid.
+        if (auto* place = harvester->GetComponent<SavePosition>()) {
+            place->SetEnabled(true);
+            place->ResetPos();
+        }
+        if (JobMachine* job = MachineJobOn(harvester->gameObject())) {
+            Show(ChildOf(job->TagObject(), 0), true);
+            job->DestroyCurrentTrail();
+        }
+        return;
+    }
     if (!Player) return;
     auto* body = Player->GetComponent<engine::Rigidbody>();
-    if (body) body->velocity = engine::Vector3::zero();
+    if (body) body->velocity = body->angularVelocity = engine::Vector3::zero();
     Player->transform()->SetPositionAndRotation(RescuePosition, engine::Quaternion::Euler(RescueEulerAngles));
-    if (body) body->velocity = engine::Vector3::zero();
+    if (body) body->velocity = body->angularVelocity = engine::Vector3::zero();
     if (auto* controller = Player->GetComponent<engine::VehicleController>()) controller->maxSpeed = 15.f;
     CanStartJob = false;
 }
 
+void GameManager::SendHome(GameObject* machine, bool showLoad) {
+    if (!machine) return;
+    EnableAnimator(machine, false);
+    if (auto* place = machine->GetComponent<SavePosition>()) {
+        place->SetEnabled(true);
+        place->ResetPos();
+    }
+    if (JobMachine* job = MachineJobOn(machine)) {
+        Show(ChildOf(job->TagObject(), 0), true);
+        if (showLoad) Show(ChildOf(job->TagObject(), 1), true);
+        job->DestroyCurrentTrail();
+    }
+}
+
 void GameManager::ResetMachines() {
-    // Machines go home with saved positions; until then only the driven vehicle is rescued.
     ResetThisVehicle();
-    Show(DetachButton, false);
+    // A machine on the hitch leaves it through the detach, which frees the joint, the working width,
+    // gravity, the selection and the job button. The trolley stays hitched, and the stored flags
+    // keep saying so.
+    GameObject* behind = HitchedMachine();
+    if (behind && behind == trolly.get()) {
+        keys::MachineAttached.Set(1);
+        keys::MachineName.Set(std::string(JobName(JobToDo::selling)));
+    } else {
+        if (JobMachine* machine = MachineJobOn(behind)) DetachFromTractor(*machine);
+        keys::MachineAttached.Set(0);
+        Show(DetachButton, false);
+    }
+    SendHome(seeder.get(), true);
+    SendHome(plow.get(), false);
+    SendHome(sprayer.get(), false);
+    if (selectedVehicleID != HarvesterIndex) SendHome(harvestor.get(), false); // driven: already home
 }
 
 void GameManager::GiveFreeCoins() {
     Show(FreeCoinsButton, false);
-    const IntKey cash = ShopKeys::TotalCash();
-    const IntKey lifetime = keys::Lifetime(ShopKeys::TotalCashKey);
-    cash.Set(AddSaturated(cash.Get(), 250));
-    lifetime.Set(AddSaturated(lifetime.Get(), 250));
+    if (PayCash) {
+        PayCash(FreeCoinsCash);
+    } else {
+        const IntKey cash = ShopKeys::TotalCash();
+        const IntKey lifetime = keys::Lifetime(ShopKeys::TotalCashKey);
+        cash.Set(AddSaturated(cash.Get(), FreeCoinsCash));
+        lifetime.Set(AddSaturated(lifetime.Get(), FreeCoinsCash));
+    }
+    for (WalletView* screen : gameObject()->world().FindObjectsOfType<WalletView>()) screen->UpdateCashCoins();
 }
 
 bool GameManager::RewardedAdvertWatched(int rescueCode) {

@@ -2,6 +2,7 @@
 // The farm scene's one manager: vehicles, machines, fields and panels, the current job in a few
 // process-wide values, the saved game restored at farm start, the job buttons and the handlers of
 // pause, seed prices, panels, detaching and the way home.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     engine::Vector3 RescueEulerAngles{0, 180, 0};
     // What harvesting and trolley jobs pay, and the experience of every won job.
     JobRewards Rewards;
+    // Pays cash into the wallet (the market sets it); unset, the stored balance is raised directly.
+    std::function<void(int cash)> PayCash;
+    int FreeCoinsCash = 250;
 
     // Process-wide: shared by every farm component, kept across scene changes.
     static inline int TimeLeft = 0;
@@ -117,6 +121,12 @@ public:
     void ResetThisVehicle();
     void ResetMachines();
     void GiveFreeCoins();
+    // The harvester is owned: its switch button shows, with the picture of the vehicle to switch to.
+    void OfferHarvester();
+    // The job whose clock runs: its machine is the one a time-out or restart cleans, whichever
+    // vehicle is driven by then.
+    void JobClockStarted() { timedJob_ = Job; }
+    JobToDo TimedJob() const { return timedJob_; }
 
     // The advertising manager's side.
     bool RewardedAdvertWatched(int rescueCode) override;
@@ -132,9 +142,12 @@ public:
     void ShowJobBoxes(bool shown) const;
     // The text "title" or "mesg" of the field's pop-up (FieldPopUpStatus), or null when it has none.
     engine::Text* PopUpLabel(const char* name) const;
+    // The machine hanging behind the chosen tractor, or null.
+    engine::GameObject* HitchedMachine() const;
 
 private:
     bool loadingScene_ = false; // a second home press must not start a second load
+    JobToDo timedJob_ = JobToDo::plowing;
 
     void SetButtonPicture(engine::GameObject* button, const engine::SpritePtr& picture) const;
     static void SetMachineOn(engine::GameObject* machine, bool on);
@@ -145,6 +158,10 @@ private:
     void LayOutJobFieldAgain();
     void ReleaseDrivingControls() const;
     void PointCameraAt(engine::GameObject* vehicle) const;
+    void DriveHarvester(engine::VehicleController& tractor, engine::VehicleController& harvester);
+    void DriveTractor(engine::VehicleController& tractor, engine::VehicleController* harvester);
+    void SendHome(engine::GameObject* machine, bool showLoad);
+    void DetachFromTractor(JobMachine& machine);
 };
 
 } // namespace farm

@@ -11,6 +11,7 @@ bool StartJobClock(GameManager& gm, const std::string& fieldName) {
     keys::TimerStarts.Set(1);
     GameManager::TimeLeft = keys::TimeforJobOfField(fieldName).Get();
     keys::TimeforJob.Set(GameManager::TimeLeft);
+    gm.JobClockStarted();
     gm.TimerForJob();
     return true;
 }

@@ -20,6 +20,12 @@ public:
     virtual void DetachMachine() = 0;
     // Shows the load "CropInSeeder" names (the seeder; others show nothing).
     virtual void FillCrop() = 0;
+    // Whether this machine does the job of the vehicle being driven: only a selected machine
+    // starts a job at a field.
+    virtual void SetSelected(bool selected) = 0;
+    // The follow camera's distance and height while this machine is behind the tractor.
+    virtual float CameraDistance() const = 0;
+    virtual float CameraHeight() const = 0;
 };
 
 } // namespace farm

@@ -9,6 +9,7 @@
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/JobClock.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/SavePosition.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -529,6 +530,8 @@ void MachineJob::DetachMachine() {
         body->velocity = Vector3::zero();
         body->angularVelocity = Vector3::zero();
     }
+    // Parked here: the next farm start finds it here.
+    if (auto* place = GetComponent<SavePosition>()) place->SavePos();
 }
 
 void MachineJob::LateDetach() {

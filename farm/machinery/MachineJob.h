@@ -91,6 +91,9 @@ public:
     engine::GameObject* CurrentTrailObject() const override;
     void DestroyCurrentTrail() override;
     void ClearJobProgress() override;
+    void SetSelected(bool selected) override { ThisMachineIsSelected = selected; }
+    float CameraDistance() const override { return DistanceOfCam; }
+    float CameraHeight() const override { return HeightOfCam; }
 
     // The machine's own parts, as the attach zone and the tests see them.
     engine::BoxCollider* RootCollider() const;       // touches the attach zone while parked

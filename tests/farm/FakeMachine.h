@@ -12,6 +12,7 @@ public:
     int detached = 0;
     int cleared = 0;
     int filled = 0;
+    bool selected = false;
 
     engine::GameObject* EffectsObject() const override { return effects.get(); }
     engine::GameObject* TagObject() const override { return tag.get(); }
@@ -27,6 +28,9 @@ public:
     void ClearJobProgress() override { ++cleared; }
     void DetachMachine() override { ++detached; }
     void FillCrop() override { ++filled; }
+    void SetSelected(bool on) override { selected = on; }
+    float CameraDistance() const override { return 10; }
+    float CameraHeight() const override { return 4; }
 
     // Onto a machine of the farm scene, in place of its own MachineJob: its "Effects" and "Tag"
     // children.
