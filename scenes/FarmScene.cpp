@@ -18,6 +18,7 @@
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmDressing.h"
 #include "scenes/FarmMarket.h"
+#include "scenes/FarmWorkers.h"
 #include "scenes/FieldsInScene.h"
 #include "scenes/MachinesInScene.h"
 #include "scenes/MenuScene.h"
@@ -422,6 +423,7 @@ GameManager* FarmBuilder::Build() {
         Ground();
         Fields();
         BuildFieldsInScene(world, *gm, layout);
+        BuildFarmWorkers(world, layout);
         Vehicles();
         Machines();
         Places();

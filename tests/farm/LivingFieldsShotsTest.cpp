@@ -1,0 +1,119 @@
+// Pictures of the living fields, kept in the build folder on every run: a sprayed field with its
+// workers at work, and a field half ploughed with the ploughed ground behind the plough.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "farm/fields/FarmerAnimation.h"
+#include "farm/machinery/MachineJob.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Ui.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "scenes/FarmScene.h"
+#include "scenes/SceneRegistry.h"
+#include "tests/farm/FarmTestWorld.h"
+
+namespace farm {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using engine::Vector3;
+
+const char* ShotFolder() { return std::getenv("TF_LIVING_SHOTS"); }
+
+class LivingFieldsShots : public testing::FarmTest {
+protected:
+    void SetUp() override {
+        if (!ShotFolder()) GTEST_SKIP() << "taken by LivingFieldsOnScreen under a virtual display";
+    }
+    void Load() {
+        world.GetOrAddSystem<engine::InputSystem>();
+        world.services.network = engine::NetworkReachability::NotReachable;
+        scenes::RegisterAllScenes(world);
+        world.LoadScene(kFarmSceneIndex);
+        Frames(2);
+        gm = world.FindObjectOfType<GameManager>();
+    }
+    bool Press(const std::string& name) {
+        GameObject* go = world.Find(name);
+        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+        return button && button->Press();
+    }
+    // The picture from a camera of the test's own, looking from `from` at `at`.
+    void Shot(const std::string& name, Vector3 from, Vector3 at) {
+        auto* follow = world.FindObjectOfType<engine::VehicleCamera>();
+        ASSERT_NE(follow, nullptr);
+        follow->SetEnabled(false);
+        follow->transform()->SetPosition(from);
+        follow->transform()->SetRotation(engine::Quaternion::LookRotation((at - from).normalized()));
+        std::string error;
+        std::unique_ptr<engine::Window> window = engine::Window::Open(world, {}, error);
+        ASSERT_NE(window, nullptr) << error;
+        for (int i = 0; i < 3; ++i) {
+            window->PumpEvents();
+            world.Step(0.02f);
+            window->Present();
+        }
+        const fs::path path = fs::path(ShotFolder()) / name;
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(window->SaveScreenshot(path.string(), error)) << error;
+    }
+    GameManager* gm = nullptr;
+};
+
+TEST_F(LivingFieldsShots, SprayedFieldWithWorkersAtWork) {
+    keys::CurrentStatus("Field1").Set("sprayed");
+    Load();
+    ASSERT_NE(gm, nullptr);
+    // Until most of them are at work at a stop.
+    const auto workers = world.Find("Field1")->GetComponentsInChildren<FarmerAnimation>();
+    ASSERT_FALSE(workers.empty());
+    auto working = [&] {
+        int n = 0;
+        for (auto* w : workers) n += !w->NotDoingWork;
+        return n;
+    };
+    for (int i = 0; i < 1500 && working() < 3; ++i) Frames(1);
+    EXPECT_GE(working(), 3);
+    Seconds(1.1); // into the work: bent to the ground, the can out
+    Shot("sprayed-field-workers.png", {121, 2.3f, 621}, {124, 0.5f, 606});
+}
+
+// Runs the pictures above in a window under a virtual display, one display at a time.
+TEST(LivingFieldsOnScreen, PicturesOfTheFieldsAreKept) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v flock >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or flock is not installed";
+    const fs::path folder = fs::path(TF_BIN_DIR).parent_path() / "living-fields";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "TF_LIVING_SHOTS=" + folder.string() +
+                            " flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24' " + self +
+                            " --gtest_filter='LivingFieldsShots.*' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "see " << (folder / "run.log");
+    for (const char* name : {"sprayed-field-workers.png"}) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+        ASSERT_TRUE(engine::Screenshot::ReadPng((folder / name).string(), w, h, rgba, error)) << name << ": " << error;
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 720);
+        std::set<std::uint32_t> colours;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 97)
+            colours.insert(std::uint32_t(rgba[i]) << 16 | std::uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+        EXPECT_GT(colours.size(), 200u) << name;
+    }
+}
+
+} // namespace
+} // namespace farm
