@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/Layouts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Shadow.h"
 #include "platform/ui/SpriteLibrary.h"
@@ -178,8 +179,9 @@ private:
     void PopUp(GameObject* go) {
         if (!go) return;
         StyleImage(go->GetComponent<engine::Image>(), look.Style("panel"));
-        Transform* frame = go->transform()->GetChild(0);
-        if (auto* image = frame->gameObject()->GetComponent<engine::Image>()) {
+        GameObject* frameObject = layout::PopUpFrameOf(go);
+        Transform* frame = frameObject ? frameObject->transform() : nullptr;
+        if (auto* image = frame ? frame->gameObject()->GetComponent<engine::Image>() : nullptr) {
             auto* rt = frame->gameObject()->GetComponent<engine::RectTransform>();
             if (!rt) rt = frame->gameObject()->AddComponent<engine::RectTransform>();
             Fill(rt, 14);
@@ -187,7 +189,9 @@ private:
             image->color.a *= 0.25f;
             image->raycastTarget = false;
         }
-        Transform* texts = go->transform()->GetChild(1);
+        GameObject* textsObject = layout::PopUpTextsOf(go);
+        if (!textsObject) return;
+        Transform* texts = textsObject->transform();
         if (Transform* t = texts->Find("title"))
             StyleText(t->gameObject()->GetComponent<engine::Text>(), look.Style("title"), TextAnchor::MiddleCenter);
         if (Transform* t = texts->Find("mesg"))

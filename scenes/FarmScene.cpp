@@ -5,6 +5,7 @@
 
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/SavePosition.h"
+#include "farm/gameplay/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -115,7 +116,7 @@ private:
         go->SetActive(false);
         return go;
     }
-    // Child 0 a frame, child 1 the texts "title" and "mesg", then the close button.
+    // The pop-up layout (layout::PopUpFrame, PopUpTexts, PopUpClose).
     GameObject* PopUp(const std::string& name, const std::string& closeName) {
         GameObject* go = Ui(name, canvas);
         go->AddComponent<engine::Image>();
@@ -124,8 +125,7 @@ private:
         GameObject* texts = Make("Texts", go->transform());
         Ui("PopUpTitle", texts->transform())->name = "title";
         Ui("PopUpMessage", texts->transform())->name = "mesg";
-        texts->transform()->GetChild(0)->gameObject()->AddComponent<engine::Text>();
-        texts->transform()->GetChild(1)->gameObject()->AddComponent<engine::Text>();
+        for (engine::Transform* t : texts->transform()->children()) t->gameObject()->AddComponent<engine::Text>();
         engine::Button* close = MakeButton(closeName, go->transform());
         Bind(close, [p = engine::Ref<GameObject>(go)](GameManager& m) { m.ClosePanel(p); });
         go->SetActive(false);
@@ -136,12 +136,12 @@ private:
 
 void FarmBuilder::Ground() {
     GameObject* ground = Make("Ground", nullptr, layout.groundCenter);
-    ground->tag = "Terrain";
+    ground->tag = tags::Terrain;
     Box(ground, {layout.groundSize.x, 0.2f, layout.groundSize.y}, false, {0, -0.1f, 0});
     GameObject* roads = Make("Roads", nullptr);
     for (const auto& road : layout.roads) {
         GameObject* r = Make(road.name, roads->transform(), {road.center.x, 0.02f, road.center.y});
-        r->tag = "Road";
+        r->tag = tags::Road;
     }
 }
 
@@ -150,11 +150,11 @@ void FarmBuilder::Fields() {
     const float spacing = layout.fieldPartSpacing;
     for (const FieldLayout& f : layout.fields) {
         GameObject* field = Make(f.fieldName, holder->transform(), {f.center.x, 0, f.center.y});
-        field->tag = "fieldEnterance";
+        field->tag = tags::FieldEntrance;
         // The entrance trigger sits at the gate on the lane.
         Box(field, {14, 3, 6}, true, {f.entrance.x - f.center.x, 1.5f, f.entrance.y - f.center.y});
 
-        GameObject* tiles = Make("Ground", field->transform()); // child 0: ground tiles
+        GameObject* tiles = Make("Ground", field->transform()); // layout::FieldGround
         const int tx = 2, tz = 2;
         for (int i = 0; i < tx; ++i)
             for (int k = 0; k < tz; ++k)
@@ -169,7 +169,7 @@ void FarmBuilder::Fields() {
                 GameObject* part = Make("FieldPart", parts->transform(),
                                         {(i + 0.5f) * f.size.x / nx - f.size.x / 2, 0.5f,
                                          (k + 0.5f) * f.size.y / nz - f.size.y / 2});
-                part->tag = "fieldpart";
+                part->tag = tags::FieldPart;
                 Box(part, {f.size.x / nx * 0.8f, 1, f.size.y / nz * 0.8f}, true);
             }
         parts->SetActive(false); // active only while a machine stands in the field
@@ -202,19 +202,19 @@ void FarmBuilder::Vehicles() {
     for (VehicleLayout t : layout.tractors) {
         t.cameraDistance = layout.cameraDistance;
         t.cameraHeight = layout.cameraHeight;
-        GameObject* tractor = vehicle(t, "Player");
+        GameObject* tractor = vehicle(t, tags::Tractor);
         GameObject* zone = Make("AttachZone", tractor->transform(), {0, 0.8f, -2.4f});
         Box(zone, {2, 1.5f, 1}, true);
         tractor->SetActive(false); // the chosen one is shown at farm start
     }
-    GameObject* harvester = vehicle(layout.harvester, "Harvestor");
+    GameObject* harvester = vehicle(layout.harvester, tags::Harvester);
     harvester->AddComponent<engine::Animator>()->controller = machineAnimation;
     harvester->GetComponent<engine::VehicleController>()->SetEnabled(false);
     GameObject* tag = Make("Tag", harvester->transform(), {0, 5, 0});
     Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned";
     GameObject* effects = Make("Effects", harvester->transform());
     effects->SetActive(false);
-    Make("HarviCenter", harvester->transform())->tag = "HarviCenter";
+    Make("HarviCenter", harvester->transform())->tag = tags::HarvesterCenter;
     GameObject* harvesterHome = Make(layout.harvester.objectName + "Home", nullptr, layout.harvester.position);
     harvesterHome->transform()->SetLocalEulerAngles({0, layout.harvester.yaw, 0});
     auto* harvesterPlace = harvester->AddComponent<SavePosition>();
@@ -238,15 +238,15 @@ void FarmBuilder::Machines() {
         home->transform()->SetLocalEulerAngles(m.homeRotation);
         GameObject* go = Make(m.name, holder->transform(), m.home);
         go->transform()->SetLocalEulerAngles(m.homeRotation);
-        go->tag = "Machine";
+        go->tag = tags::Machine;
         Box(go, {2.6f, 1.4f, 2.2f}, false, {0, 0.7f, 0});
         go->AddComponent<engine::Rigidbody>()->mass = 800;
         go->AddComponent<engine::Animator>()->controller = machineAnimation;
-        GameObject* body = Make("Body", go->transform()); // child 0: the body's colliders
+        GameObject* body = Make("Body", go->transform()); // layout::MachineBody: the body's colliders
         Box(body, {2.4f, 1.2f, 2}, false, {0, 0.6f, 0});
         GameObject* tag = Make("Tag", go->transform(), {0, 3, 0});
-        Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned";
-        Make("Load", tag->transform())->AddComponent<engine::Text>();
+        Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned"; // layout::TagOwned
+        Make("Load", tag->transform())->AddComponent<engine::Text>();                  // layout::TagLoad
         GameObject* effects = Make("Effects", go->transform());
         effects->SetActive(false);
         auto* place = go->AddComponent<SavePosition>();
@@ -267,12 +267,12 @@ void FarmBuilder::Places() {
     GameObject* holder = Make("Shops", nullptr);
     for (const PlaceLayout& s : layout.shops) {
         GameObject* shop = Make(s.name, holder->transform(), s.position);
-        shop->tag = "Shop";
+        shop->tag = tags::Shop;
         Box(shop, {s.size.x, 4, s.size.y}, true, {0, 2, 0});
     }
     const PlaceLayout& sp = layout.sellingPoint;
     GameObject* selling = Make(sp.name, nullptr, sp.position);
-    selling->tag = "SellingPoint";
+    selling->tag = tags::SellingPoint;
     Box(selling, {sp.size.x, 4, sp.size.y}, true, {0, 2, 0});
     for (const char* side : {"RightSide", "LeftSide"}) {
         const float x = std::string(side) == "RightSide" ? layout.sellingSideOffset : -layout.sellingSideOffset;
@@ -280,7 +280,7 @@ void FarmBuilder::Places() {
     }
     const PlaceLayout& shed = layout.seedShed;
     GameObject* storage = Make(shed.name, nullptr, shed.position);
-    storage->tag = "SeedStorage";
+    storage->tag = tags::SeedStorage;
     Box(storage, {shed.size.x, 4, shed.size.y}, true, {0, 2, 0});
 }
 

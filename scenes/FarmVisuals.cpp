@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/Tags.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -128,7 +130,7 @@ private:
         if (!follow) return;
         follow->lookHeight = look.lens.lookHeight;
         GameObject* go = follow->gameObject();
-        go->tag = "MainCamera";
+        go->tag = engine::Camera::MainCameraTag;
         auto* camera = go->AddComponent<engine::Camera>();
         camera->fieldOfView = look.lens.fieldOfView;
         camera->nearClipPlane = look.lens.nearClip;
@@ -137,7 +139,7 @@ private:
     }
 
     void Ground() {
-        GameObject* ground = world.FindWithTag("Terrain");
+        GameObject* ground = world.FindWithTag(tags::Terrain);
         if (!ground) return;
         // The meadow reaches past the fence to the hills, so the farm does not end at an edge.
         BuildMeadow(world, layout.groundSize * look.ground.meadowScale, look.ground, ground->transform());
@@ -179,8 +181,9 @@ private:
         GameObject* edges = world.CreateGameObject("FieldEdges");
         for (const FieldLayout& f : layout.fields) {
             Transform* field = holder->transform()->Find(f.fieldName);
-            if (!field || field->childCount() == 0) continue;
-            Transform* tiles = field->GetChild(0);
+            GameObject* ground = field ? layout::FieldGroundOf(field->gameObject()) : nullptr;
+            if (!ground) continue;
+            Transform* tiles = ground->transform();
             const int count = tiles->childCount();
             const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<float>(count)))));
             const Vector2 tile{f.size.x / static_cast<float>(side), f.size.y / static_cast<float>(side)};

@@ -7,6 +7,8 @@
 #include "farm/fields/CropInstancer.h"
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/Tags.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Models.h"
@@ -49,7 +51,7 @@ engine::Vector3 PositiveSize(const DataEntry& e) {
 void RegisterCropTemplate(engine::World& world, const engine::MaterialPtr& look, engine::Vector3 colliderSize) {
     world.RegisterTemplate(kCropTemplate, [look, colliderSize](engine::World& w) {
         GameObject* crop = w.CreateGameObject("Crop");
-        crop->tag = "crop";
+        crop->tag = tags::Crop;
         auto* box = crop->AddComponent<engine::BoxCollider>();
         box->isTrigger = true;
         box->size = colliderSize;
@@ -123,9 +125,9 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
             continue;
         }
         GameObject* go = root->gameObject();
-        if (root->childCount() > 0) {
+        if (GameObject* ground = layout::FieldGroundOf(go)) {
             // The farm lays the ground out as a square of tiles covering the field.
-            const auto& tiles = root->GetChild(0)->children();
+            const auto& tiles = ground->transform()->children();
             const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(static_cast<double>(tiles.size())))));
             const engine::MeshPtr plane = engine::MeshFactory::Plane(f.size.x / side, f.size.y / side, 1, 1);
             for (engine::Transform* tile : tiles) {

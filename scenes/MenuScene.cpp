@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
 #include "platform/render/Camera.h"
 #include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/MeshFactory.h"
@@ -75,7 +76,7 @@ void BuildBackdrop(engine::World& world, const Backdrop& b, const FarmLook& look
     using engine::Models;
     DressSky(world, look);
     GameObject* camera = world.CreateGameObject("Main Camera");
-    camera->tag = "MainCamera";
+    camera->tag = engine::Camera::MainCameraTag;
     auto* lens = camera->AddComponent<engine::Camera>();
     lens->fieldOfView = b.fieldOfView;
     lens->farClipPlane = look.lens.farClip;
@@ -183,12 +184,12 @@ void BuildMenuScene(engine::World& world) {
 
         engine::GameObject* popUp = UiPopUp(world, sheet, "NoInternetPanel", "CloseNoInternetButton", canvas->transform());
         StyleImage(popUp->GetComponent<engine::Image>(), look.Style("panel"));
-        engine::Transform* texts = popUp->transform()->GetChild(1);
+        engine::Transform* texts = farm::layout::PopUpTextsOf(popUp)->transform();
         StyleText(texts->Find("title")->gameObject()->GetComponent<engine::Text>(), look.Style("title"),
                   engine::TextAnchor::MiddleCenter);
         StyleText(texts->Find("mesg")->gameObject()->GetComponent<engine::Text>(), look.Style("message"),
                   engine::TextAnchor::MiddleCenter);
-        engine::GameObject* close = popUp->transform()->GetChild(2)->gameObject();
+        engine::GameObject* close = farm::layout::PopUpCloseOf(popUp);
         StyleImage(close->GetComponent<engine::Image>(), look.Style("button"));
         StyleCaption(caption(close), look.Style("buttonText"), engine::TextAnchor::MiddleCenter, 4);
         menu->NoInternetPanel = popUp;

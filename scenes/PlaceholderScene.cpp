@@ -30,7 +30,7 @@ void BuildPlaceholderScene(engine::World& world) {
     engine::RenderSettings::fogEndDistance = 160.f;
 
     auto* camera = world.CreateGameObject("Main Camera");
-    camera->tag = "MainCamera";
+    camera->tag = engine::Camera::MainCameraTag;
     camera->AddComponent<engine::Camera>();
     camera->transform()->SetPosition({7, 4.5f, -9});
     camera->transform()->LookAt({0, 1, 0});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "farm/fields/Crop.h"
+#include "farm/gameplay/Tags.h"
 
 namespace farm {
 
@@ -11,7 +12,7 @@ void CropInstancer::Track() {
     engine::Transform* root = Field->transform();
     for (engine::Transform* child : root->children()) {
         engine::GameObject* go = child->gameObject();
-        if (!go->CompareTag("crop") || !go->GetComponent<Crop>()) continue;
+        if (!go->CompareTag(tags::Crop) || !go->GetComponent<Crop>()) continue;
         tracked_.push_back({go, go->GetComponentInChildren<engine::MeshRenderer>(true)});
     }
     trackedChildren_ = root->childCount();

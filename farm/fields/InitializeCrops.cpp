@@ -7,6 +7,8 @@
 #include "farm/fields/MapScreen.h"
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/Tags.h"
 
 namespace farm {
 
@@ -78,15 +80,16 @@ void InitializeCrops::SetPartColliders(bool on) const {
 }
 
 void InitializeCrops::SetGround(int phase) const {
-    if (transform()->childCount() == 0) return;
-    for (Transform* tile : transform()->GetChild(0)->children())
+    GameObject* ground = layout::FieldGroundOf(gameObject());
+    if (!ground) return;
+    for (Transform* tile : ground->transform()->children())
         if (auto* renderer = tile->gameObject()->GetComponent<engine::MeshRenderer>())
             renderer->SetMaterial(fieldPhaseMat[phase]);
 }
 
 void InitializeCrops::RemoveCrops() {
     for (Transform* child : transform()->children())
-        if (child->gameObject()->CompareTag("crop")) engine::Destroy(child->gameObject());
+        if (child->gameObject()->CompareTag(tags::Crop)) engine::Destroy(child->gameObject());
     // The crops counted so far are gone; a job counts the ones laid out next.
     totalCropsInitialized = 0;
 }
@@ -298,12 +301,12 @@ bool InitializeCrops::FarmersShown() const { return Farmers && Farmers->activeSe
 
 void InitializeCrops::BodyEntered(GameObject* body) {
     if (!body) return;
-    if (body->CompareTag("Harvestor")) {
+    if (body->CompareTag(tags::Harvester)) {
         if (FarmersShown() || AnswersWithFarmersHidden(fieldStatus))
             if (Farmers) Farmers->SetActive(false);
         return;
     }
-    if (!body->CompareTag("Player")) return;
+    if (!body->CompareTag(tags::Tractor)) return;
     if (!FarmersShown() && !AnswersWithFarmersHidden(fieldStatus)) return;
     if (Farmers) Farmers->SetActive(false);
     if (keys::MachineAttached.Get() != 0 || DisplayOneWarning) return;
@@ -318,7 +321,7 @@ void InitializeCrops::BodyEntered(GameObject* body) {
     GameObject* popUp = GM ? GM->FieldPopUpStatus.get() : nullptr;
     if (popUp) popUp->SetActive(true);
     if (title) title->text = "Wrong Machinery!";
-    if (popUp && keys::Sounds.Get() == 0)
+    if (popUp && keys::SoundEffectsOn())
         if (auto* sound = popUp->GetComponent<engine::AudioSource>()) sound->Play();
     StartCoroutine(DecreaseSpeed());
 
@@ -331,7 +334,7 @@ void InitializeCrops::BodyEntered(GameObject* body) {
 
 void InitializeCrops::BodyLeft(GameObject* body) {
     if (!body || FarmersShown()) return;
-    if (body->CompareTag("Player")) {
+    if (body->CompareTag(tags::Tractor)) {
         if (!HidesFarmers(fieldStatus) && Farmers) Farmers->SetActive(true);
         if (keys::MachineAttached.Get() != 0) return;
         DisplayOneWarning = false;
@@ -340,7 +343,7 @@ void InitializeCrops::BodyLeft(GameObject* body) {
             GM->ShowJobBoxes(false);
         }
         engine::AudioListener::volume = 1.f;
-    } else if (body->CompareTag("Harvestor")) {
+    } else if (body->CompareTag(tags::Harvester)) {
         if (!HidesFarmers(fieldStatus) && Farmers) Farmers->SetActive(true);
     }
 }

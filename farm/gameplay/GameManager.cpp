@@ -4,6 +4,7 @@
 #include "farm/gameplay/GameOverPanel.h"
 #include "farm/gameplay/JobWonPanel.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/SavePosition.h"
 #include "farm/gameplay/SceneLoading.h"
 #include "farm/gameplay/ShopKeys.h"
@@ -25,7 +26,6 @@ using engine::GameObject;
 
 namespace {
 
-bool SoundsOn() { return keys::Sounds.Get() == 0; }
 
 JobMachine* MachineJobOn(GameObject* machine) { return machine ? machine->GetComponent<JobMachine>() : nullptr; }
 
@@ -46,7 +46,7 @@ void GameManager::ResetStatics() {
 // ------------------------------------------------------------------ farm start
 
 void GameManager::Awake() {
-    if (keys::Sounds.Get() != 1) Show(Sounds, true);
+    if (keys::AmbienceOn()) Show(Sounds, true);
     const int graphics = keys::Graphics.Get();
     gameObject()->world().services.qualityLevel = (graphics == 1 || graphics == 2) ? graphics : 0;
     engine::Application::SetTargetFrameRate(60);
@@ -116,8 +116,8 @@ void GameManager::ShowJobBoxes(bool shown) const {
 }
 
 engine::Text* GameManager::PopUpLabel(const char* name) const {
-    if (!FieldPopUpStatus || FieldPopUpStatus->transform()->childCount() < 2) return nullptr;
-    engine::Transform* label = FieldPopUpStatus->transform()->GetChild(1)->Find(name);
+    GameObject* texts = layout::PopUpTextsOf(FieldPopUpStatus.get());
+    engine::Transform* label = texts ? texts->transform()->Find(name) : nullptr;
     return label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
 }
 
@@ -170,7 +170,7 @@ void GameManager::LateFarming() {
 // ------------------------------------------------------------------ sounds, panels, pause
 
 void GameManager::PlaySoundOf(GameObject* panel) {
-    if (!panel || !SoundsOn()) return;
+    if (!panel || !keys::SoundEffectsOn()) return;
     if (auto* sound = panel->GetComponent<engine::AudioSource>()) sound->Play();
 }
 
@@ -181,7 +181,7 @@ void GameManager::StopPlayerSounds() const {
 
 void GameManager::PlayPlayerSounds() const {
     // Vehicle sounds, like every sound effect, only while sound effects are on.
-    if (!Player || !SoundsOn()) return;
+    if (!Player || !keys::SoundEffectsOn()) return;
     for (auto* sound : Player->GetComponentsInChildren<engine::AudioSource>()) sound->Play();
 }
 
@@ -246,7 +246,7 @@ void GameManager::DetachMachine() {
 void GameManager::DetachFromTractor(JobMachine& machine) {
     GameObject* tag = machine.TagObject();
     Show(tag, true);
-    Show(ChildOf(tag, 0), true);
+    Show(layout::TagOwnedOf(tag), true);
     machine.DetachMachine();
 }
 
@@ -489,7 +489,7 @@ void GameManager::DriveHarvester(engine::VehicleController& tractor, engine::Veh
     SeatDriver(&harvester, true);
     SeatDriver(&tractor, false);
     JobMachine* harvesterJob = MachineJobOn(harvester.gameObject());
-    if (harvesterJob) Show(ChildOf(harvesterJob->TagObject(), 0), false);
+    if (harvesterJob) Show(layout::TagOwnedOf(harvesterJob->TagObject()), false);
     EnableVehicleSounds();
 
     keys::JobToDo.Set(std::string(JobName(JobToDo::harvesting)));
@@ -519,7 +519,7 @@ void GameManager::DriveTractor(engine::VehicleController& tractor, engine::Vehic
     SeatDriver(&tractor, true);
     if (JobMachine* harvesterJob = harvester ? MachineJobOn(harvester->gameObject()) : nullptr) {
         harvesterJob->SetSelected(false);
-        Show(ChildOf(harvesterJob->TagObject(), 0), true); // parked, it reads "Owned" again
+        Show(layout::TagOwnedOf(harvesterJob->TagObject()), true); // parked, it reads "Owned" again
     }
     Show(harvestingButton, false);
     EnableVehicleSounds();
@@ -600,7 +600,7 @@ void GameManager::ResetThisVehicle() {
             place->ResetPos();
         }
         if (JobMachine* job = MachineJobOn(harvester->gameObject())) {
-            Show(ChildOf(job->TagObject(), 0), true);
+            Show(layout::TagOwnedOf(job->TagObject()), true);
             job->DestroyCurrentTrail();
         }
         return;
@@ -622,8 +622,8 @@ void GameManager::SendHome(GameObject* machine, bool showLoad) {
         place->ResetPos();
     }
     if (JobMachine* job = MachineJobOn(machine)) {
-        Show(ChildOf(job->TagObject(), 0), true);
-        if (showLoad) Show(ChildOf(job->TagObject(), 1), true);
+        Show(layout::TagOwnedOf(job->TagObject()), true);
+        if (showLoad) Show(layout::TagLoadOf(job->TagObject()), true);
         job->DestroyCurrentTrail();
     }
 }

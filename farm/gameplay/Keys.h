@@ -82,6 +82,9 @@ inline IntKey PriceStatus(std::string_view priceKey, int shop) {
 
 // Settings.
 using engine::VehicleKeys::Sounds;
+using engine::VehicleKeys::SoundEffectsOn;
+// The farm's ambience goes silent only for the stored "off" (1); other values leave it playing.
+inline bool AmbienceOn() { return Sounds.Get() != 1; }
 inline const IntKey Music{"Music", 0};
 inline const IntKey Graphics{"Graphics", 0};
 using engine::VehicleKeys::ControlID;

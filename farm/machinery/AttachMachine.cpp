@@ -2,7 +2,9 @@
 #include "farm/gameplay/Braking.h"
 
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
@@ -21,7 +23,7 @@ namespace {
 
 float Now(const engine::Component& c) { return static_cast<float>(c.gameObject()->world().time.time); }
 
-void HideLabel(GameObject* tag) { Show(ChildOf(tag, 0), false); }
+void HideLabel(GameObject* tag) { Show(layout::TagOwnedOf(tag), false); }
 
 } // namespace
 
@@ -38,7 +40,7 @@ void AttachMachine::Awake() {
 
 void AttachMachine::OnTriggerEnter(engine::Collider* other) {
     GameObject* body = other ? other->gameObject() : nullptr;
-    if (!body || !body->CompareTag("Machine")) return;
+    if (!body || !body->CompareTag(tags::Machine)) return;
     auto* machine = body->GetComponent<MachineJob>();
     if (!machine || !machine->Unlocked || keys::MachineAttached.Get() != 0) return;
     Attach(*machine);
@@ -88,7 +90,7 @@ void AttachMachine::Hitch(MachineJob& machine, Vector3 hitch) {
 bool AttachMachine::Attach(MachineJob& machine) {
     Vector3 hitch;
     if (!HitchPosition(machine, hitch)) return false;
-    if (AttachSound && keys::Sounds.Get() == 0) AttachSound->Play();
+    if (AttachSound && keys::SoundEffectsOn()) AttachSound->Play();
 
     if (keys::TutorialID.Get() == 1 && machine.Job == JobToDo::plowing) {
         keys::TutorialID.Set(2);

@@ -9,8 +9,10 @@
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/JobClock.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/SavePosition.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Tags.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
@@ -33,12 +35,7 @@ using Status = fieldCurrentStatus;
 
 namespace {
 
-bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
-engine::Text* LabelOf(const GameObject* obj, int child) {
-    GameObject* c = ChildOf(obj, child);
-    return c ? c->GetComponent<engine::Text>() : nullptr;
-}
+engine::Text* TextOf(const GameObject* label) { return label ? label->GetComponent<engine::Text>() : nullptr; }
 
 bool CountsParts(JobToDo job) { return job != JobToDo::spraying && job != JobToDo::harvesting; }
 
@@ -56,7 +53,7 @@ float MachineJob::Now() const { return static_cast<float>(gameObject()->world().
 engine::BoxCollider* MachineJob::RootCollider() const { return GetComponent<engine::BoxCollider>(); }
 
 std::vector<engine::BoxCollider*> MachineJob::BodyColliders() const {
-    GameObject* body = ChildOf(gameObject(), 0);
+    GameObject* body = layout::MachineBodyOf(gameObject());
     return body ? body->GetComponents<engine::BoxCollider>() : std::vector<engine::BoxCollider*>{};
 }
 
@@ -104,7 +101,7 @@ void MachineJob::Awake() {
     if (bought.Get() == 1) {
         Unlocked = true;
         if (keys::MachineAttached.Get() == 0) {
-            if (auto* owned = LabelOf(Tag.get(), 0)) owned->text = "Owned";
+            if (auto* owned = TextOf(layout::TagOwnedOf(Tag.get()))) owned->text = "Owned";
             if (seeder) FillCrop();
         } else if (seeder) {
             FillCrop();
@@ -131,7 +128,7 @@ void MachineJob::FindPlayer() {
 
 void MachineJob::FillCrop() {
     const std::string load = keys::CropInSeeder.Get();
-    engine::Text* label = LabelOf(Tag.get(), 1);
+    engine::Text* label = TextOf(layout::TagLoadOf(Tag.get()));
     if (label) label->text = "Filled With " + load;
     if (load.empty()) {
         if (label) label->text = "Empty";
@@ -168,7 +165,7 @@ void MachineJob::ShowPopUp(const std::string& title, const std::string& mesg) co
     popUp->SetActive(true);
     if (auto* label = GM->PopUpLabel("title")) label->text = title;
     if (auto* label = GM->PopUpLabel("mesg")) label->text = mesg;
-    if (SoundsOn())
+    if (keys::SoundEffectsOn())
         if (auto* sound = popUp->GetComponent<engine::AudioSource>()) sound->Play();
 }
 
@@ -187,14 +184,14 @@ void MachineJob::CapTopSpeed(float cap) {
 void MachineJob::OnTriggerEnter(engine::Collider* other) {
     GameObject* body = ObjectOf(other);
     if (!body) return;
-    if (body->CompareTag("fieldEnterance")) EnteredEntrance(body);
-    else if (body->CompareTag("fieldpart")) CountFieldPart(body);
-    else if (body->CompareTag("crop")) CountCrop(body);
+    if (body->CompareTag(tags::FieldEntrance)) EnteredEntrance(body);
+    else if (body->CompareTag(tags::FieldPart)) CountFieldPart(body);
+    else if (body->CompareTag(tags::Crop)) CountCrop(body);
 }
 
 void MachineJob::OnTriggerExit(engine::Collider* other) {
     GameObject* body = ObjectOf(other);
-    if (body && body->CompareTag("fieldEnterance")) LeftEntrance(body);
+    if (body && body->CompareTag(tags::FieldEntrance)) LeftEntrance(body);
 }
 
 void MachineJob::EnteredEntrance(GameObject* entrance) {
@@ -491,7 +488,7 @@ void MachineJob::SettleCamera() const {
 // ------------------------------------------------------------------ detaching
 
 void MachineJob::DetachMachine() {
-    Show(ChildOf(Tag.get(), 0), true);
+    Show(layout::TagOwnedOf(Tag.get()), true);
     ThisMachineIsSelected = false;
     if (GM) GM->DisableButton(Job);
     if (!DoingHarvesting) GameManager::StartJob = false;

@@ -173,7 +173,7 @@ bool ShopsManager::Spend(Currency c, int price, engine::GameObject* NotEnoughCas
     if (mirror < price) {
         if (NotEnoughCashPopUp) {
             NotEnoughCashPopUp->SetActive(true);
-            if (keys::Sounds.Get() == 0)
+            if (keys::SoundEffectsOn())
                 if (auto* sound = NotEnoughCashPopUp->GetComponent<engine::AudioSource>()) sound->Play();
         }
         return false;

@@ -12,9 +12,12 @@ namespace ads {
 
 namespace {
 
+// A pop-up panel holds its frame first, then its texts.
+constexpr int kPanelTexts = 1;
+
 engine::Text* LabelUnder(engine::GameObject* panel, const std::string& name) {
-    if (!panel || panel->transform()->childCount() < 2) return nullptr;
-    engine::Transform* holder = panel->transform()->GetChild(1);
+    if (!panel || panel->transform()->childCount() <= kPanelTexts) return nullptr;
+    engine::Transform* holder = panel->transform()->GetChild(kPanelTexts);
     engine::Transform* label = holder->Find(name);
     return label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
 }
@@ -164,7 +167,7 @@ void AdvertisingManager::OpenNoAdvertPopUp(const std::string& title, const std::
         return;
     }
     panel->SetActive(true);
-    if (engine::VehicleKeys::Sounds.Get() == 0)
+    if (engine::VehicleKeys::SoundEffectsOn())
         if (auto* sound = panel->GetComponent<engine::AudioSource>()) sound->Play();
     if (auto* label = LabelUnder(panel, "title")) label->text = title;
     if (auto* label = LabelUnder(panel, "mesg")) label->text = mesg;

@@ -117,7 +117,7 @@ std::vector<Camera*> Camera::AllIn(const World& world) {
 Camera* Camera::MainIn(const World& world) {
     auto cams = AllIn(world);
     for (Camera* c : cams)
-        if (c->gameObject()->CompareTag("MainCamera")) return c;
+        if (c->gameObject()->CompareTag(MainCameraTag)) return c;
     for (Camera* c : cams)
         if (!c->targetTexture) return c;
     return cams.empty() ? nullptr : cams.front();

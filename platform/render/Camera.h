@@ -17,6 +17,8 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera final : public Component, public Registered<Camera> {
 public:
+    // The tag that makes a camera Camera::main().
+    static inline const std::string MainCameraTag = "MainCamera";
     bool orthographic = false;
     float fieldOfView = 60.f;     // vertical, degrees
     float orthographicSize = 5.f; // half the view height in world units

@@ -8,4 +8,7 @@ inline const IntKey ControlID{"ControlID", 0}; // on-screen layout, 0..3
 inline const IntKey Sounds{"Sounds", 0};       // 0 = sound effects on
 inline const IntKey AvatarID{"AvatarID", 0};   // chosen avatar from 1; 0 = none
 
+// The one reading of the "Sounds" setting: anything but 0 is off.
+inline bool SoundEffectsOn() { return Sounds.Get() == 0; }
+
 } // namespace engine::VehicleKeys

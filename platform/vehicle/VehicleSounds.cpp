@@ -18,7 +18,7 @@ void VehicleSounds::Silence() {
 }
 
 void VehicleSounds::Refresh() {
-    soundsOn = VehicleKeys::Sounds.Get() == 0;
+    soundsOn = VehicleKeys::SoundEffectsOn();
     if (!vehicle) vehicle = GetComponent<VehicleController>();
     if (VehicleController* v = vehicle.get()) lastGearChanges_ = v->gearChanges;
     if (!soundsOn) {

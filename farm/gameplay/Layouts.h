@@ -1,0 +1,29 @@
+#pragma once
+// Where the farm's builders put the children components reach by position. Builders make the
+// children in this order; components find them only through these accessors.
+#include "farm/gameplay/ShowObjects.h"
+#include "platform/engine/Engine.h"
+
+namespace farm::layout {
+
+// A pop-up: its frame, its texts ("title" and "mesg"), then its close button.
+inline constexpr int PopUpFrame = 0;
+inline constexpr int PopUpTexts = 1;
+inline constexpr int PopUpClose = 2;
+// A machine: its body (the body's colliders) comes first, then its tag and its effects.
+inline constexpr int MachineBody = 0;
+// A machine's or the harvester's tag: the "Owned" label, then the load label (machines only).
+inline constexpr int TagOwned = 0;
+inline constexpr int TagLoad = 1;
+// A field: its ground tiles first, then its field parts and its farmers.
+inline constexpr int FieldGround = 0;
+
+inline engine::GameObject* PopUpFrameOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpFrame); }
+inline engine::GameObject* PopUpTextsOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpTexts); }
+inline engine::GameObject* PopUpCloseOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpClose); }
+inline engine::GameObject* MachineBodyOf(const engine::GameObject* machine) { return ChildOf(machine, MachineBody); }
+inline engine::GameObject* TagOwnedOf(const engine::GameObject* tag) { return ChildOf(tag, TagOwned); }
+inline engine::GameObject* TagLoadOf(const engine::GameObject* tag) { return ChildOf(tag, TagLoad); }
+inline engine::GameObject* FieldGroundOf(const engine::GameObject* field) { return ChildOf(field, FieldGround); }
+
+} // namespace farm::layout
