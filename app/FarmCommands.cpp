@@ -12,7 +12,7 @@ namespace app {
 
 namespace {
 
-farm::GameManager* Manager(ScriptRunner::Context& c, std::string& err) {
+farm::GameManager* Manager(ScriptContext& c, std::string& err) {
     auto* gm = c.world.FindObjectOfType<farm::GameManager>();
     if (!gm) err = "no farm manager in this scene";
     return gm;
@@ -29,7 +29,7 @@ void ShowParent(engine::Component* c) {
     if (c && c->transform()->parent()) c->transform()->parent()->gameObject()->SetActive(true);
 }
 
-bool Start(ScriptRunner::Context& c, const std::string& fieldName, std::string& err) {
+bool Start(ScriptContext& c, const std::string& fieldName, std::string& err) {
     farm::GameManager* gm = Manager(c, err);
     if (!gm) return false;
     if (FieldsNamed(*gm, fieldName).empty()) {
@@ -51,7 +51,7 @@ bool Start(ScriptRunner::Context& c, const std::string& fieldName, std::string& 
     return true;
 }
 
-bool Done(ScriptRunner::Context& c, const std::string& status, std::string& err) {
+bool Done(ScriptContext& c, const std::string& status, std::string& err) {
     farm::GameManager* gm = Manager(c, err);
     if (!gm) return false;
     if (farm::keys::TimerStarts.Get() != 1) {
@@ -72,18 +72,21 @@ bool Done(ScriptRunner::Context& c, const std::string& status, std::string& err)
 
 } // namespace
 
-void RegisterFarmCommands() {
-    using Args = std::vector<std::string>;
-    ScriptRunner::Commands()["job"] = {
-        2, 2,
-        [](const Args& a) -> std::string {
-            if (a[0] == "start") return "";
-            if (a[0] == "done") return farm::StatusFromName(a[1]) ? "" : "\"" + a[1] + "\" is no field status";
-            return "job wants start FIELD or done STATUS";
-        },
-        [](ScriptRunner::Context& c, const Args& a, std::string& err) {
-            return a[0] == "start" ? Start(c, a[1], err) : Done(c, a[1], err);
-        }};
+void RegisterFarmCommands(CommandTable& table) {
+    table.Add("job", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
+        const std::string what = a[1];
+        if (a[0] == "start")
+            return [what](ScriptContext& c, std::string& err) { return Start(c, what, err); };
+        if (a[0] == "done") {
+            if (!farm::StatusFromName(what)) {
+                why = "\"" + what + "\" is no field status";
+                return {};
+            }
+            return [what](ScriptContext& c, std::string& err) { return Done(c, what, err); };
+        }
+        why = "job wants start FIELD or done STATUS";
+        return {};
+    });
 }
 
 } // namespace app

@@ -1,8 +1,9 @@
 #pragma once
+#include "app/ScriptRunner.h"
 
 namespace app {
 
 // `job start FIELD` and `job done STATUS`: a machine's part at a field, for scripts.
-void RegisterFarmCommands();
+void RegisterFarmCommands(CommandTable& table);
 
 } // namespace app

@@ -1,7 +1,8 @@
 #pragma once
-// Automation scripts: one command per line, '#' starts a comment. The whole file is checked before
-// the game starts, so a malformed script changes nothing; a command that fails while running (a
-// missing object, an unusable button) stops the run with one line naming the file and line.
+// Automation scripts: one command per line, '#' starts a comment. The whole file is checked and
+// every command's arguments are parsed into typed values before the game starts, so a malformed
+// script changes nothing; a command that fails while running (a missing object, an unusable
+// button) stops the run with one line naming the file and line.
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,41 +13,61 @@
 
 namespace app {
 
-struct ScriptCommand {
-    int line = 0;
-    std::string verb;
-    std::vector<std::string> args;
-    std::string text; // the line as written, trimmed
-};
-
-// What the runner needs from the program around it.
 struct ScriptHost {
     std::function<bool(const std::string& path, std::string& error)> screenshot;
     std::function<void(const std::string& line)> out; // one line per completed command
 };
 
+// What a running command may touch and ask for. It may ask for frames to pass by setting
+// waitSeconds/waitFrames.
+struct ScriptContext {
+    engine::World& world;
+    ScriptHost& host;
+    double waitSeconds = 0;
+    long long waitFrames = 0;
+    bool quit = false;
+    std::string output; // printed when the command completes; empty: "ok <command>"
+};
+
+using ScriptArgs = std::vector<std::string>;
+// A command ready to run, its arguments already parsed; false with `error` set when it fails.
+using ScriptAction = std::function<bool(ScriptContext&, std::string& error)>;
+// Turns a line's arguments into its action, at load; sets `why` (and returns nothing) when they do not fit.
+using ScriptParse = std::function<ScriptAction(const ScriptArgs& args, std::string& why)>;
+// What print adds after an object's name, position and rotation.
+using PrintDescriber = std::function<std::string(engine::GameObject*)>;
+
+// The commands scripts may use. The program owns one, each part adds its commands to it, and the
+// runner checks a script against it; it must outlive the scripts loaded with it.
+class CommandTable {
+public:
+    // Adds (or replaces) `verb`, taking from `minArgs` to `maxArgs` arguments.
+    void Add(const std::string& verb, size_t minArgs, size_t maxArgs, ScriptParse parse);
+    void AddPrintDescriber(PrintDescriber d) { describers_.push_back(std::move(d)); }
+
+    struct Command {
+        size_t minArgs, maxArgs;
+        ScriptParse parse;
+    };
+    const Command* Find(const std::string& verb) const;
+    const std::vector<PrintDescriber>& printDescribers() const { return describers_; }
+
+private:
+    std::map<std::string, Command> commands_;
+    std::vector<PrintDescriber> describers_;
+};
+
+struct ScriptCommand {
+    int line = 0;
+    std::string text; // the line as written, trimmed
+    ScriptAction run;
+};
+
 class ScriptRunner {
 public:
-    // A command's argument check (at load) and its action (at run). Run returns false and sets
-    // error on failure; it may ask for frames to pass by setting waitSeconds/waitFrames.
-    struct Context {
-        engine::World& world;
-        ScriptHost& host;
-        double waitSeconds = 0;
-        long long waitFrames = 0;
-        bool quit = false;
-        std::string output; // printed when the command completes; empty: "ok <command>"
-    };
-    struct CommandRule {
-        size_t minArgs, maxArgs;
-        std::function<std::string(const std::vector<std::string>&)> check; // "" when fine
-        std::function<bool(Context&, const std::vector<std::string>&, std::string& error)> run;
-    };
-    // The table every script is checked against; other layers may add commands before Load.
-    static std::map<std::string, CommandRule>& Commands();
-
-    static std::optional<ScriptRunner> Load(const std::string& path, std::string& error);
-    static std::optional<ScriptRunner> FromText(const std::string& name, const std::string& text, std::string& error);
+    static std::optional<ScriptRunner> Load(const std::string& path, const CommandTable& table, std::string& error);
+    static std::optional<ScriptRunner> FromText(const std::string& name, const std::string& text,
+                                                const CommandTable& table, std::string& error);
 
     enum class Status { Running, Finished, Quit, Failed };
     // Runs commands until one waits for frames; call before each frame.
@@ -66,16 +87,16 @@ private:
     std::string error_;
 };
 
-// Adds press, tap and the interface part of print to the command table.
-void RegisterUiCommands();
+// wait, frames, key, axis, timescale, move, rotate, clock, pref, scene, print, screenshot, net, ads, quit.
+void RegisterCoreCommands(CommandTable& table);
+// press, tap and the interface part of print.
+void RegisterUiCommands(CommandTable& table);
 
 // Formats a float the way the runner prints them.
 std::string FormatNumber(double v);
 
-// A command check: "" when args[from, from + count) are all numbers, else why not.
-std::string NeedNumbers(const std::vector<std::string>& args, size_t from, size_t count);
-
-// What print adds after an object's name, position and rotation; other layers append theirs.
-std::vector<std::function<std::string(engine::GameObject*)>>& PrintDescribers();
+// Argument parsing for commands: each returns false and sets `why` when the text does not fit.
+bool NumberArg(const std::string& text, double& out, std::string& why);
+bool NumbersArg(const ScriptArgs& args, size_t from, size_t count, std::vector<double>& out, std::string& why);
 
 } // namespace app

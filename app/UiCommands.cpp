@@ -29,35 +29,33 @@ std::string Quote(const std::string& s) {
 
 } // namespace
 
-void RegisterUiCommands() {
-    static bool registered = false; // a second call must not repeat the widget fields in print
-    if (registered) return;
-    registered = true;
-    using Args = std::vector<std::string>;
-    auto& table = ScriptRunner::Commands();
-    table["press"] = {1, 1, nullptr, [](ScriptRunner::Context& c, const Args& a, std::string& err) {
-                          engine::GameObject* go = c.world.Find(a[0]);
-                          auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
-                          if (!button) {
-                              err = "no active button named \"" + a[0] + "\"";
-                              return false;
-                          }
-                          if (!button->Press()) {
-                              err = "button \"" + a[0] + "\" is not usable now";
-                              return false;
-                          }
-                          return true;
-                      }};
-    table["tap"] = {2, 2, [](const Args& a) { return NeedNumbers(a, 0, 2); },
-                    [](ScriptRunner::Context& c, const Args& a, std::string&) {
-                        double x = 0, y = 0;
-                        ParseDouble(a[0], x);
-                        ParseDouble(a[1], y);
-                        bool hit = c.world.GetOrAddSystem<engine::EventSystem>().Tap({float(x), float(y)});
-                        c.output = "tap " + a[0] + " " + a[1] + (hit ? " hit" : " missed");
-                        return true;
-                    }};
-    PrintDescribers().push_back([](engine::GameObject* go) {
+void RegisterUiCommands(CommandTable& table) {
+    table.Add("press", 1, 1, [](const ScriptArgs& a, std::string&) -> ScriptAction {
+        return [name = a[0]](ScriptContext& c, std::string& err) {
+            engine::GameObject* go = c.world.Find(name);
+            auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+            if (!button) {
+                err = "no active button named \"" + name + "\"";
+                return false;
+            }
+            if (!button->Press()) {
+                err = "button \"" + name + "\" is not usable now";
+                return false;
+            }
+            return true;
+        };
+    });
+    table.Add("tap", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
+        std::vector<double> at;
+        if (!NumbersArg(a, 0, 2, at, why)) return {};
+        const engine::Vector2 point{float(at[0]), float(at[1])};
+        return [point, said = a[0] + " " + a[1]](ScriptContext& c, std::string&) {
+            bool hit = c.world.GetOrAddSystem<engine::EventSystem>().Tap(point);
+            c.output = "tap " + said + (hit ? " hit" : " missed");
+            return true;
+        };
+    });
+    table.AddPrintDescriber([](engine::GameObject* go) {
         std::string s;
         if (auto* t = go->GetComponent<engine::Text>()) s += " text=" + Quote(t->text);
         else if (auto* t = go->GetComponentInChildren<engine::Text>()) s += " text=" + Quote(t->text);

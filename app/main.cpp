@@ -42,11 +42,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    app::RegisterUiCommands();
-    app::RegisterFarmCommands();
+    app::CommandTable commands;
+    app::RegisterCoreCommands(commands);
+    app::RegisterUiCommands(commands);
+    app::RegisterFarmCommands(commands);
     std::optional<app::ScriptRunner> script;
     if (!opt.script.empty()) {
-        script = app::ScriptRunner::Load(opt.script, error);
+        script = app::ScriptRunner::Load(opt.script, commands, error);
         if (!script) return Fail(error);
     }
 
