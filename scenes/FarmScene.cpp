@@ -211,7 +211,7 @@ void FarmBuilder::Vehicles() {
     harvester->AddComponent<engine::Animator>()->controller = machineAnimation;
     harvester->GetComponent<engine::VehicleController>()->SetEnabled(false);
     GameObject* tag = Make("Tag", harvester->transform(), {0, 5, 0});
-    Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned";
+    Make("Owned", tag->transform())->AddComponent<engine::Text>(); // its machine says whether it is owned
     GameObject* effects = Make("Effects", harvester->transform());
     effects->SetActive(false);
     Make("HarviCenter", harvester->transform())->tag = tags::HarvesterCenter;
@@ -245,8 +245,8 @@ void FarmBuilder::Machines() {
         GameObject* body = Make("Body", go->transform()); // layout::MachineBody: the body's colliders
         Box(body, {2.4f, 1.2f, 2}, false, {0, 0.6f, 0});
         GameObject* tag = Make("Tag", go->transform(), {0, 3, 0});
-        Make("Owned", tag->transform())->AddComponent<engine::Text>()->text = "Owned"; // layout::TagOwned
-        Make("Load", tag->transform())->AddComponent<engine::Text>();                  // layout::TagLoad
+        Make("Owned", tag->transform())->AddComponent<engine::Text>(); // layout::TagOwned, written by its machine
+        Make("Load", tag->transform())->AddComponent<engine::Text>();  // layout::TagLoad
         GameObject* effects = Make("Effects", go->transform());
         effects->SetActive(false);
         auto* place = go->AddComponent<SavePosition>();

@@ -21,7 +21,8 @@ struct Braking {
 
 // While `keepBraking` holds and the body moves, its velocity is multiplied by `factor` every
 // `interval`; once nearly still it is stopped, then held kinematic for a moment. Ends when the body
-// is gone or the condition no longer holds.
+// is gone or the condition no longer holds. From its start until it ends, and while the condition
+// holds after the body stands, the vehicle's drive input is ignored.
 engine::Routine BrakeToStop(engine::Ref<engine::Rigidbody> body, std::function<bool()> keepBraking, Braking steps = {});
 
 } // namespace farm

@@ -115,16 +115,21 @@ void AttachMachine::Start() {
     if (keys::MachineAttached.Get() != 1 || !GM || !transform()->parent()) return;
     engine::VehicleController* chosen = GM->ChosenTractor();
     if (!chosen || chosen->transform() != transform()->parent()) return;
-    const auto job = JobFromName(keys::MachineName.Get());
-    if (!job || *job == JobToDo::harvesting) return;
+    // A stored hitch that nothing can hang on would keep every machine off the tractor for good,
+    // with no detach button to free it: it is let go.
+    const std::string name = keys::MachineName.Get();
+    auto letGo = [&](const std::string& why) {
+        engine::Debug::LogWarning("farm: the stored hitch \"" + engine::Debug::Echo(name) + "\" " + why + "; the tractor starts without a machine");
+        keys::MachineAttached.Set(0);
+    };
+    const auto job = JobFromName(name);
+    if (!job || *job == JobToDo::harvesting) return letGo("names no towed machine");
     GameObject* go = GM->MachineOf(*job);
     auto* machine = go ? go->GetComponent<MachineJob>() : nullptr;
+    if (!machine) return letGo("names a machine the farm does not have");
+    if (!machine->Unlocked) return letGo("names a machine that is not owned");
     Vector3 hitch;
-    if (!machine || !HitchPosition(*machine, hitch)) {
-        // Nothing can hang on the tractor: free the hitch, so another machine can be attached.
-        keys::MachineAttached.Set(0);
-        return;
-    }
+    if (!HitchPosition(*machine, hitch)) return letGo("has nowhere to hang on this tractor");
     if (machine->transform()->parent() == transform()->parent()) return;
     Hitch(*machine, hitch);
     if (keys::SwitchToHarvi.Get() == 0) machine->ThisMachineIsSelected = true;

@@ -98,10 +98,11 @@ void MachineJob::Awake() {
     const IntKey bought = keys::MachineBought(JobName(Job));
     if (Unlocked) bought.Set(1);
     const bool seeder = Job == JobToDo::seeding;
+    // The label follows the ownership key, whatever the scene put in it.
+    if (auto* owned = TextOf(layout::TagOwnedOf(Tag.get()))) owned->text = bought.Get() == 1 ? "Owned" : "";
     if (bought.Get() == 1) {
         Unlocked = true;
         if (keys::MachineAttached.Get() == 0) {
-            if (auto* owned = TextOf(layout::TagOwnedOf(Tag.get()))) owned->text = "Owned";
             if (seeder) FillCrop();
         } else if (seeder) {
             FillCrop();

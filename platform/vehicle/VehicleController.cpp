@@ -95,6 +95,7 @@ void VehicleController::ReadInput(float& vertical, float& horizontal, float& han
         horizontal += c->horizontal();
         handbrake = std::max(handbrake, c->handbrake());
     }
+    if (driveInputHeld()) vertical = horizontal = 0.f;
     auto clean = [](float v, float lo) { return std::isfinite(v) ? std::clamp(v, lo, 1.f) : 0.f; };
     vertical = clean(vertical, -1.f);
     horizontal = clean(horizontal, -1.f);

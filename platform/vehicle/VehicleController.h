@@ -63,6 +63,11 @@ public:
     float steerAngle = 0;    // degrees, front wheels
     int gearChanges = 0;     // counts up at every shift (for sounds)
 
+    // While any hold is on, the pedal and the steering are ignored: something else is bringing the
+    // vehicle to a stop (the brake still works). Holds nest; each `HoldDriveInput(true)` needs its false.
+    void HoldDriveInput(bool on) { driveHolds_ = on ? driveHolds_ + 1 : (driveHolds_ > 0 ? driveHolds_ - 1 : 0); }
+    bool driveInputHeld() const { return driveHolds_ > 0; }
+
     // Signed speed along the vehicle's forward axis, m/s.
     float forwardSpeed() const;
     RaycastVehicle* raycastVehicle() const { return vehicle_.get(); }
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<RaycastVehicle> vehicle_;
     std::vector<Quaternion> visualRest_; // each visual's rotation relative to the chassis
     float shiftTimer_ = 0;
+    int driveHolds_ = 0;
 };
 
 } // namespace engine

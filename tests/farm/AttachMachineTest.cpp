@@ -263,33 +263,50 @@ struct RestoreCase {
     const char* name;
     const char* attached; // "MachineName" stored with "MachineAttached" 1
     bool hitchList;
+    bool owned;
     bool hitched;
-    int attachedAfter;
 };
 void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class AttachRestoreTest : public AttachTest, public ::testing::WithParamInterface<RestoreCase> {};
 
+// A stored hitch is hung back when it can be; otherwise it is let go with one warning, so the tractor
+// can take a machine again.
 TEST_P(AttachRestoreTest, TheMachineThatHungOnTheTractorWhenTheGameWasLeftHangsThereAgain) {
     const RestoreCase& c = GetParam();
     keys::MachineAttached.Set(1);
     keys::MachineName.Set(c.attached);
+    std::vector<std::string> log;
+    engine::Debug::SetQuiet(false);
+    engine::Debug::SetSink([&log](std::string_view line) { log.emplace_back(line); });
     BuildFarm({});
     MakeTractor({0, 0, 0});
-    MachineJob* seeder = MakeMachine(JobToDo::seeding, {30, 0, 0});
+    MachineJob* plough = MakeMachine(JobToDo::plowing, {-30, 0, 0});
+    MachineJob* seeder = MakeMachine(JobToDo::seeding, {30, 0, 0}, c.owned);
     if (!c.hitchList) seeder->AttachedPos.clear();
     Frames(2);
+    engine::Debug::SetSink({});
     EXPECT_EQ(Hitched(seeder), c.hitched);
     EXPECT_EQ(seeder->ThisMachineIsSelected, c.hitched);
     EXPECT_EQ(gm->DetachButton->activeSelf(), c.hitched);
-    EXPECT_EQ(keys::MachineAttached.Get(), c.attachedAfter);
+    EXPECT_EQ(keys::MachineAttached.Get(), c.hitched ? 1 : 0);
     EXPECT_FALSE(GameManager::FreezeGamePlay) << "nothing to brake at farm start";
+    size_t warnings = 0;
+    for (const std::string& line : log) warnings += line.rfind("warning: farm: the stored hitch", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(warnings, c.hitched ? 0u : 1u) << ::testing::PrintToString(log);
+    if (c.hitched) return;
+    // Nothing holds the hitch: the plough can be taken.
+    EXPECT_TRUE(attachZone->Attach(*plough));
+    EXPECT_TRUE(Hitched(plough));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AttachRestoreTest,
-                         ::testing::Values(RestoreCase{"Seeder", "seeding", true, true, 1},
-                                           RestoreCase{"NowhereToHang", "seeding", false, false, 0},
-                                           RestoreCase{"TheHarvesterDrivesItself", "harvesting", true, false, 1}),
+                         ::testing::Values(RestoreCase{"Seeder", "seeding", true, true, true},
+                                           RestoreCase{"NowhereToHang", "seeding", false, true, false},
+                                           RestoreCase{"NotOwned", "seeding", true, false, false},
+                                           RestoreCase{"NoName", "", true, true, false},
+                                           RestoreCase{"UnknownName", "digging", true, true, false},
+                                           RestoreCase{"TheHarvesterDrivesItself", "harvesting", true, true, false}),
                          [](const ::testing::TestParamInfo<RestoreCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MachineTest, TheSellingPointTellsFromWhichSideTheHarvesterCame) {

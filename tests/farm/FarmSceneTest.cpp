@@ -184,5 +184,34 @@ TEST_F(RealFarmTest, TheFarmHasItsFieldsVehiclesMachinesAndPlaces) {
     EXPECT_GE(world.Find("Trees")->transform()->childCount(), 20);
 }
 
+// The "Owned" label on each machine reads what its ownership key says, in a fresh store and after buying.
+struct OwnedCase {
+    const char* name;
+    std::vector<std::string> bought; // jobs stored as bought before the farm starts
+};
+void PrintTo(const OwnedCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnedLabelTest : public FarmTest, public ::testing::WithParamInterface<OwnedCase> {};
+
+TEST_P(OwnedLabelTest, EveryMachinesLabelFollowsItsOwnershipKey) {
+    for (const std::string& job : GetParam().bought) keys::MachineBought(job).Set(1);
+    GameManager* gm = BuildFarmScene(world, LoadFarmLayout());
+    world.Step(0.02f);
+    for (JobToDo job : {JobToDo::plowing, JobToDo::seeding, JobToDo::spraying, JobToDo::harvesting, JobToDo::selling}) {
+        const std::string name(JobName(job));
+        engine::Transform* label = gm->MachineOf(job)->transform()->Find("Tag")->GetChild(0);
+        const bool owned = keys::MachineBought(name).Get() == 1;
+        EXPECT_EQ(label->gameObject()->GetComponent<engine::Text>()->text, owned ? "Owned" : "") << name;
+    }
+    // The plough and the trolley come with the farm.
+    EXPECT_EQ(keys::MachineBought("plowing").Get(), 1);
+    EXPECT_EQ(keys::MachineBought("seeding").Get(), GetParam().bought.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OwnedLabelTest,
+                         ::testing::Values(OwnedCase{"Fresh", {}},
+                                           OwnedCase{"AllBought", {"seeding", "spraying", "harvesting"}}),
+                         [](const ::testing::TestParamInfo<OwnedCase>& i) { return std::string(i.param.name); });
+
 } // namespace
 } // namespace farm
