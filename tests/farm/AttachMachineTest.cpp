@@ -89,8 +89,8 @@ class AttachRefusalTest : public AttachTest, public ::testing::WithParamInterfac
 
 TEST_P(AttachRefusalTest, TheZoneLeavesTheMachineAlone) {
     const RefusalCase& c = GetParam();
-    keys::MachineAttached.Set(c.alreadyAttached);
     MachineJob* m = Yard(JobToDo::plowing, c.unlocked);
+    keys::MachineAttached.Set(c.alreadyAttached); // another machine was hitched since the farm started
     BackInto();
     EXPECT_FALSE(Hitched(m));
     EXPECT_EQ(m->Hitch(), nullptr);

@@ -192,7 +192,10 @@ TEST_F(Playthrough, FirstPloughingJobFromAnEmptyStore) {
                                       {{360, 0, 636}, false, 12, 4}, {{200, 0, 636}, false, 15, 5},
                                       {{132, 0, 636}, false, 12, 4}, {{121, 0, 626}, false, 10, 3},
                                       {{120, 0, 608}, false, 10, 3}};
-    for (const Leg& leg : toField) ASSERT_TRUE(driver.Drive(leg)) << "on the way to " << leg.to.x << ", " << leg.to.z;
+    // At the gate "MISSION START!" comes up and the tractor is braked to a stop until it is closed.
+    auto atGate = [&] { return gm->FieldPopUpStatus->activeSelf(); };
+    for (const Leg& leg : toField)
+        ASSERT_TRUE(driver.Drive(leg, atGate)) << "on the way to " << leg.to.x << ", " << leg.to.z;
     driver.Stop();
     Trace("in the field");
     EXPECT_LT(Vector3::Distance(plough->transform()->position(), tractor->transform()->position()), 4.f)
