@@ -8,6 +8,7 @@
 #include "farm/fields/FarmerAnimation.h"
 #include "farm/fields/FollowPath.h"
 #include "farm/fields/PlantPool.h"
+#include "farm/gameplay/Tags.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/BoxCollider.h"
@@ -341,7 +342,7 @@ void RegisterPlantTemplate(engine::World& world) {
     if (world.HasTemplate(kWorkerPlantTemplate)) return;
     world.RegisterTemplate(kWorkerPlantTemplate, [](engine::World& w) {
         GameObject* plant = w.CreateGameObject("Seedling");
-        plant->tag = "Plant";
+        plant->tag = tags::Plant;
         auto* body = plant->AddComponent<engine::Rigidbody>();
         body->mass = 0.3f;
         body->isKinematic = true;

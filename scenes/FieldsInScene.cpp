@@ -5,10 +5,13 @@
 
 #include "farm/fields/Crop.h"
 #include "farm/fields/CropInstancer.h"
+#include "farm/fields/FieldGround.h"
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/Tags.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Models.h"
@@ -20,6 +23,8 @@ using engine::GameObject;
 namespace {
 
 // The phase each ground entry is for, in the order the field uses them.
+constexpr int kFieldGroundLayer = 8;
+
 constexpr std::array<const char*, InitializeCrops::PhaseCount> kPhases{"fresh", "soiled", "seeded", "sprayed",
                                                                         "harvested"};
 
@@ -113,6 +118,9 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
     const engine::MaterialPtr sprayedMat = MakeCropMaterial("SprayedCrops", data.sprayedCropColor);
 
     RegisterCropTemplate(world, cropsMat, data.cropColliderSize);
+    // The ground tiles' layer: rays find it, wheels and bodies go through to the farm's ground below.
+    world.layerNames[kFieldGroundLayer] = "FieldGround";
+    for (int layer = 0; layer < 32; ++layer) engine::Physics::IgnoreLayerCollision(kFieldGroundLayer, layer);
     GameObject* cropTemplate = world.Instantiate(kCropTemplate);
     cropTemplate->name = "CropTemplate";
     cropTemplate->SetActive(false); // a template, never a plant of any field
@@ -134,7 +142,11 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
                 GameObject* t = tile->gameObject();
                 if (!t->GetComponent<engine::MeshFilter>()) t->AddComponent<engine::MeshFilter>()->sharedMesh = plane;
                 if (!t->GetComponent<engine::MeshRenderer>()) t->AddComponent<engine::MeshRenderer>();
+                // What the machines' ground ray reads the painting place from; nothing drives on it.
+                if (!t->GetComponent<engine::MeshCollider>()) t->AddComponent<engine::MeshCollider>()->sharedMesh = plane;
+                t->layer = kFieldGroundLayer;
             }
+            ground->AddComponent<FieldGround>();
         }
 
         auto* field = go->AddComponent<InitializeCrops>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "farm/fields/InitializeCrops.h"
 #include "farm/gameplay/GameManager.h"
 #include "farm/machinery/AttachMachine.h"
 #include "farm/machinery/ComingDirection.h"
@@ -125,6 +126,13 @@ void PutOnMachine(engine::World& world, GameManager& gm, GameObject* go, JobToDo
     m->mask = engine::Physics::DefaultRaycastLayers;
     m->Rules = data.work;
     if (job == JobToDo::plowing || job == JobToDo::seeding) m->Trail = track;
+    // Paints the look its work gives the field, the very picture the field shows once done.
+    auto* field = gm.AllFields.empty() ? nullptr : dynamic_cast<InitializeCrops*>(gm.AllFields.front().get());
+    if (d.paintLook >= 0 && field && field->fieldPhaseMat[static_cast<size_t>(d.paintLook)]) {
+        m->Brush = field->fieldPhaseMat[static_cast<size_t>(d.paintLook)]->mainTexture;
+        m->PaintWidth = d.paintWidth;
+        m->PaintEvery = d.paintSeconds;
+    }
 
     GameObject* ray = world.CreateGameObject("GroundRay");
     ray->transform()->SetParent(go->transform(), false);
@@ -203,6 +211,16 @@ MachineryData LoadMachineryData(const DataFile& file) {
         md.reattachDistance = NumberFrom0(m["reattachDistance"]);
         if (job != JobToDo::harvesting) md.workWidth = m["workWidth"].FloatAbove0();
         md.effect = ReadEffect(m["effect"]);
+        if (m.Has("paint")) {
+            const DataEntry paint = m["paint"];
+            static constexpr const char* looks[] = {"fresh", "soiled", "seeded", "sprayed", "harvested"};
+            const std::string look = paint["look"].Text();
+            for (int k = 0; k < 5; ++k)
+                if (look == looks[k]) md.paintLook = k;
+            if (md.paintLook < 0) paint["look"].Fail("expected fresh, soiled, seeded, sprayed or harvested");
+            md.paintWidth = paint["width"].FloatAbove0();
+            md.paintSeconds = paint["seconds"].FloatAbove0();
+        }
     }
     return d;
 }

@@ -27,6 +27,9 @@ struct MachineData {
     float reattachDistance = 1;
     float workWidth = 0; // towed machines: across the body while hitched (the harvester works with its own)
     WorkingEffectData effect;
+    int paintLook = -1;  // the ground look it paints (fresh, soiled, seeded, sprayed, harvested); -1 none
+    float paintWidth = 0; // metres
+    float paintSeconds = 0.1f;
 };
 
 struct TrackData {

@@ -1,6 +1,7 @@
 #include "farm/fields/EnableProp.h"
 
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Tags.h"
 
 namespace farm {
 
@@ -16,7 +17,7 @@ engine::Collider* EnableProp::Hand() const { return GetComponent<engine::Collide
 engine::GameObject* EnableProp::Water() const { return ChildOf(WateringCan.get(), 0); }
 
 void EnableProp::Grab(engine::GameObject* body) {
-    if (!body || !body->CompareTag("Plant")) return;
+    if (!body || !body->CompareTag(tags::Plant)) return;
     // One plant at a time: a second one taken in the same pull would stay in the hand for good.
     if (PlantToPull) return;
     body->transform()->SetParent(transform(), false);
@@ -24,7 +25,7 @@ void EnableProp::Grab(engine::GameObject* body) {
     body->transform()->localRotation = PlantToHold ? PlantToHold->transform()->localRotation
                                                    : engine::Quaternion::identity();
     PlantToPull = body;
-    body->tag = "Untagged"; // no other hand can take it now
+    body->tag = tags::Untagged; // no other hand can take it now
 }
 
 void EnableProp::DestroyIt() {

@@ -17,5 +17,7 @@ inline const std::string SellingPoint = "SellingPoint";
 inline const std::string SeedStorage = "SeedStorage";
 inline const std::string Road = "Road";
 inline const std::string Terrain = "Terrain";
+inline const std::string Plant = "Plant";       // a seedling a farm worker's hand can take
+inline const std::string Untagged = "Untagged"; // taken: no other hand can take it
 
 } // namespace farm::tags

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "farm/fields/FieldGround.h"
 #include "farm/fields/FieldMessages.h"
 #include "farm/fields/InitializeCrops.h"
 #include "farm/fields/MapScreen.h"
@@ -17,6 +18,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/FixedJoint.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -254,6 +256,8 @@ void MachineJob::EnteredEntrance(GameObject* entrance) {
         GM->EnableButton(Job);
         GM->ShowJobBoxes(true);
     }
+    // Counting is allowed from here: the machine marks the ground it works.
+    if (GameManager::CanStartJob && Brush) StartTexturing();
 }
 
 void MachineJob::LeftEntrance(GameObject* entrance) {
@@ -455,6 +459,33 @@ void MachineJob::MoveTrack() {
     } else {
         track->SetPosition({origin.x, OffPos, origin.z});
     }
+}
+
+// ------------------------------------------------------------------ ground painting
+
+void MachineJob::StartTexturing() {
+    if (!GameManager::CanStartJob) return;
+    // One chain whoever starts it: a second start replaces the planned step instead of adding one.
+    CancelInvoke(&MachineJob::StartTexturing);
+    Invoke(&MachineJob::StartTexturing, PaintEvery > 0 ? PaintEvery : 0.1f);
+    // Marks only while the job is switched on: a machine standing at work paints nothing ahead of it.
+    if (!GameManager::StartJob || !Brush) return;
+
+    const Transform* from = ReferenceTransform ? ReferenceTransform.get() : transform();
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(from->position(), transform()->TransformDirection(Vector3::down()), hit, 10.f, mask,
+                                  engine::QueryTriggerInteraction::Ignore))
+        return;
+    GameObject* ground = hit.collider ? hit.collider->gameObject() : nullptr;
+    auto* renderer = ground ? ground->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!renderer || !renderer->sharedMaterial || !renderer->sharedMaterial->mainTexture ||
+        !dynamic_cast<engine::MeshCollider*>(hit.collider))
+        return;
+    // Only the ground of the job's field takes paint, each field on a picture of its own.
+    auto* field = ground->GetComponentInParent<InitializeCrops>();
+    auto* tiles = ground->GetComponentInParent<FieldGround>();
+    if (!field || !tiles || keys::CurrentJobField.Get() != field->fieldName) return;
+    tiles->Stamp(*renderer, hit.textureCoord.x, hit.textureCoord.y, PaintWidth, PixelsSize, *Brush);
 }
 
 // ------------------------------------------------------------------ every frame

@@ -70,6 +70,9 @@ public:
     float WorkWidth = 0;
     // The designers' numbers (data/machinery.json).
     MachineRules Rules;
+    // Ground painting: the mark's width in metres (0: PixelsSize texels) and the seconds between marks.
+    float PaintWidth = 0;
+    float PaintEvery = 0.1f;
 
     void Awake() override;
     void Update() override;
@@ -84,6 +87,8 @@ public:
     void DetachMachine() override;
     void LateDetach();
     void InstantiatingNewTrail(float zpos) override;
+    // One painting step; it plans the next one itself while counting is allowed.
+    void StartTexturing();
 
     // What the farm manager asks of a machine.
     engine::GameObject* EffectsObject() const override { return Effects.get(); }

@@ -85,7 +85,29 @@ TEST_F(LivingFieldsShots, SprayedFieldWithWorkersAtWork) {
     for (int i = 0; i < 1500 && working() < 3; ++i) Frames(1);
     EXPECT_GE(working(), 3);
     Seconds(1.1); // into the work: bent to the ground, the can out
-    Shot("sprayed-field-workers.png", {121, 2.3f, 621}, {124, 0.5f, 606});
+    Shot("sprayed-field-workers.png", {131, 3.4f, 627}, {131, 0.2f, 605});
+}
+
+TEST_F(LivingFieldsShots, FieldMidPloughing) {
+    keys::MachineAttached.Set(1); // the plough hangs on tractor 0 from the start
+    keys::MachineName.Set("plowing");
+    keys::JobToDo.Set("plowing");
+    Load();
+    ASSERT_NE(gm, nullptr);
+    engine::VehicleController* tractor = gm->ChosenTractor();
+    ASSERT_NE(tractor, nullptr);
+    // In at Field1's gate side, heading down the field, the job on, half way down a row.
+    tractor->transform()->SetPositionAndRotation({140, 0.3f, 604}, engine::Quaternion::Euler(0, 180, 0));
+    Frames(10);
+    ASSERT_EQ(keys::CurrentJobField.Get(), "Field1");
+    ASSERT_TRUE(Press("ClosePopUpButton"));
+    ASSERT_TRUE(Press("plowingButton"));
+    engine::Input::SetAxis("Vertical", 1);
+    for (int i = 0; i < 3000 && tractor->transform()->position().z > 556; ++i) Frames(1);
+    const Vector3 at = tractor->transform()->position();
+    EXPECT_LT(at.z, 560.f);
+    Shot("mid-ploughing.png", at + Vector3{13, 9, 20}, at + Vector3{0, 0, -6});
+    engine::Input::ClearAxis("Vertical");
 }
 
 // Runs the pictures above in a window under a virtual display, one display at a time.
@@ -101,7 +123,7 @@ TEST(LivingFieldsOnScreen, PicturesOfTheFieldsAreKept) {
                             " --gtest_filter='LivingFieldsShots.*' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "see " << (folder / "run.log");
-    for (const char* name : {"sprayed-field-workers.png"}) {
+    for (const char* name : {"sprayed-field-workers.png", "mid-ploughing.png"}) {
         int w = 0, h = 0;
         std::vector<std::uint8_t> rgba;
         std::string error;
