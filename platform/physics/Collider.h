@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace physics {
+struct ColliderRec;
+} // namespace physics
+
 class Mesh;
 class PhysicsWorld;
 class Rigidbody;
@@ -43,9 +47,8 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsAccess;
     PhysicsWorld* world_ = nullptr;
-    void* rec_ = nullptr;
+    physics::ColliderRec* rec_ = nullptr;
 };
 
 } // namespace engine

@@ -8,6 +8,10 @@
 
 namespace engine {
 
+namespace physics {
+struct JointRec;
+} // namespace physics
+
 class PhysicsWorld;
 class Rigidbody;
 
@@ -38,9 +42,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsAccess;
     PhysicsWorld* world_ = nullptr;
-    void* rec_ = nullptr;
+    physics::JointRec* rec_ = nullptr;
     bool connectedNow_ = false;
     bool reconnect_ = false;
 };

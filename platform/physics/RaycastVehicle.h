@@ -8,6 +8,10 @@
 
 namespace engine {
 
+namespace physics {
+struct VehicleRec;
+} // namespace physics
+
 class Collider;
 class PhysicsWorld;
 class Rigidbody;
@@ -56,7 +60,6 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsAccess;
     struct Wheel {
         WheelSettings settings;
         WheelState state;
@@ -65,7 +68,7 @@ private:
     Ref<Rigidbody> chassis_;
     std::vector<Wheel> wheels_;
     PhysicsWorld* world_ = nullptr;
-    void* rec_ = nullptr;
+    physics::VehicleRec* rec_ = nullptr;
     bool wheelsChanged_ = true;
 };
 

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace physics {
+struct BodyRec;
+} // namespace physics
+
 class PhysicsWorld;
 
 enum class RigidbodyConstraints : std::uint32_t {
@@ -73,7 +77,6 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsAccess;
 
     struct Pending {
         Vector3 force, torque;          // newtons, newton metres (this step)
@@ -85,7 +88,7 @@ private:
         bool sleep = false, wake = false;
     } pending_;
     PhysicsWorld* world_ = nullptr;
-    void* rec_ = nullptr; // the world's record while the body is simulated
+    physics::BodyRec* rec_ = nullptr; // the world's record while the body is simulated
 };
 
 } // namespace engine

@@ -1,0 +1,137 @@
+// Ray casts and overlap tests against the world, with the layer mask and trigger rule applied.
+#include "platform/physics/detail/PhysicsImpl.h"
+
+namespace engine {
+
+void PhysicsWorld::Impl::FillHit(RaycastHit& out, ColliderRec* r, const btVector3& from, const btVector3& to, float fraction,
+             const btVector3& normal, int triangle) const {
+    btVector3 p = from.lerp(to, fraction);
+    out.point = From(p);
+    out.normal = From(normal.length2() > 0 ? normal.normalized() : normal);
+    out.distance = (to - from).length() * fraction;
+    out.collider = r->col;
+    out.rigidbody = r->owner ? r->owner->rb : nullptr;
+    out.transform = r->col->transform();
+    out.triangleIndex = -1;
+    out.textureCoord = {};
+    out.barycentricCoordinate = {};
+    if (r->object && r->mesh && !r->desc.convex && triangle >= 0 &&
+        static_cast<size_t>(triangle) * 3 + 2 < r->mesh->indices.size()) {
+        // Weights of the triangle's corners at the hit, in the shape's own (scaled) space.
+        btVector3 local = r->object->getWorldTransform().invXform(p);
+        const auto& pos = r->mesh->positions;
+        const auto& idx = r->mesh->indices;
+        btVector3 sc = To(Abs(r->scale));
+        btVector3 v[3];
+        for (int k = 0; k < 3; ++k) {
+            size_t vi = static_cast<size_t>(idx[static_cast<size_t>(triangle) * 3 + static_cast<size_t>(k)]) * 3;
+            v[k] = btVector3(pos[vi], pos[vi + 1], pos[vi + 2]) * sc;
+        }
+        btVector3 e0 = v[1] - v[0], e1 = v[2] - v[0], e2 = local - v[0];
+        btScalar d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
+        btScalar den = d00 * d11 - d01 * d01;
+        if (std::fabs(den) > 1e-20f) {
+            btScalar bv = (d11 * d20 - d01 * d21) / den;
+            btScalar bw = (d00 * d21 - d01 * d20) / den;
+            btScalar bu = 1.f - bv - bw;
+            out.triangleIndex = triangle;
+            out.barycentricCoordinate = {bu, bv, bw};
+            if (!r->mesh->uv.empty()) {
+                const auto& uv = r->mesh->uv;
+                auto at = [&](int k) { return uv[static_cast<size_t>(idx[static_cast<size_t>(triangle) * 3 + static_cast<size_t>(k)])]; };
+                out.textureCoord = at(0) * bu + at(1) * bv + at(2) * bw;
+            }
+        }
+    }
+}
+
+bool PhysicsWorld::Impl::PrepareRay(Vector3 origin, Vector3 direction, float maxDistance, btVector3& from, btVector3& to) const {
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || maxDistance <= 0.f) return false;
+    Vector3 d = direction.normalized();
+    if (d.sqrMagnitude() == 0.f) return false;
+    float len = std::min(maxDistance, kMaxRayLength);
+    from = To(origin);
+    to = To(origin + d * len);
+    return true;
+}
+
+// Fills `cb` for a ray query and casts it; false (and nothing cast) for a ray that cannot hit.
+bool PhysicsWorld::Impl::CastRay(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, QueryTriggerInteraction query,
+             bool all, RayCollector& cb) {
+    if (!PrepareRay(origin, direction, maxDistance, cb.from, cb.to)) return false;
+    cb.impl = this;
+    cb.mask = layerMask;
+    cb.triggers = HitTriggers(query);
+    cb.all = all;
+    dyn.rayTest(cb.from, cb.to, cb);
+    return true;
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask,
+                           QueryTriggerInteraction query) {
+    Impl::RayCollector cb;
+    if (!impl_->CastRay(origin, direction, maxDistance, layerMask, query, false, cb)) return false;
+    if (cb.found.empty()) return false;
+    if (hit) {
+        auto& r = cb.found[0];
+        impl_->FillHit(*hit, r.rec, cb.from, cb.to, r.fraction, r.normal, r.triangle);
+    }
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                                                 QueryTriggerInteraction query) {
+    std::vector<RaycastHit> out;
+    Impl::RayCollector cb;
+    if (!impl_->CastRay(origin, direction, maxDistance, layerMask, query, true, cb)) return out;
+    std::sort(cb.found.begin(), cb.found.end(), [](auto& x, auto& y) { return x.fraction < y.fraction; });
+    std::unordered_set<const ColliderRec*> seen;
+    for (auto& r : cb.found) {
+        if (!seen.insert(r.rec).second) continue; // one hit per collider, the nearest
+        RaycastHit h;
+        impl_->FillHit(h, r.rec, cb.from, cb.to, r.fraction, r.normal, r.triangle);
+        out.push_back(h);
+    }
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radius, int layerMask,
+                                                   QueryTriggerInteraction query) {
+    std::vector<Collider*> out;
+    if (!Finite(position) || !std::isfinite(radius) || radius < 0.f) return out;
+    btSphereShape sphere(std::max(radius, kTinyExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), To(position)));
+    struct Cb final : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld::Impl* impl;
+        const btCollisionObject* probe;
+        int mask;
+        bool triggers;
+        std::vector<ColliderRec*> found;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl->ObjectMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > 1e-4f) return 0;
+            bool probeIs0 = w0->getCollisionObject() == probe;
+            const btCollisionObject* o = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+            int index = probeIs0 ? i1 : i0;
+            ColliderRec* r = PhysicsWorld::Impl::ColliderAt(o, KindOf(o) == ProxyKind::Body ? index : -1);
+            if (PhysicsWorld::Impl::ColliderMayHit(r, mask, triggers)) found.push_back(r);
+            return 0;
+        }
+    } cb;
+    cb.impl = impl_.get();
+    cb.probe = &probe;
+    cb.mask = layerMask;
+    cb.triggers = Impl::HitTriggers(query);
+    impl_->dyn.contactTest(&probe, cb);
+    std::unordered_set<ColliderRec*> seen;
+    for (ColliderRec* r : cb.found)
+        if (seen.insert(r).second) out.push_back(r->col);
+    return out;
+}
+
+} // namespace engine
