@@ -1,7 +1,9 @@
 #include "platform/net/NetMessages.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/net/NetWire.h"
 
@@ -32,7 +34,8 @@ QuantPose Quantise(const NetPose& pose) {
     if (!std::isfinite(len) || len < 1e-6) {
         r[0] = r[1] = r[2] = 0;
         r[3] = 1;
-    } else if (std::fabs(len - 1.0) > 1e-6) {
+    } else if (std::fabs(len - 1.0) > 1e-4) {
+        // Leaves what the wire itself produced alone, so a decoded pose re-encodes to its own bytes.
         for (float& c : r) c = static_cast<float>(c / len);
     }
     const float sign = r[3] < 0 ? -1.f : 1.f; // q and -q are one rotation: send the one with w >= 0
@@ -75,6 +78,9 @@ bool ReadPose(NetReader& r, NetPose& pose) {
     for (int i = 0; i < 3; ++i) r.I16(q.v[i]);
     r.Bool(q.reset);
     if (!r.ok()) return false;
+    // The encoder clamps to the symmetric range; the lowest values are never sent.
+    for (int i = 0; i < 3; ++i)
+        if (q.p[i] < -kI24Max || q.q[i] == INT16_MIN || q.v[i] == INT16_MIN) return r.Fail();
     if (!Dequantise(q, pose)) return r.Fail();
     return true;
 }

@@ -8,54 +8,13 @@
 
 #include "platform/net/NetMessages.h"
 #include "platform/net/NetWire.h"
+#include "tests/net/NetFuzzCheck.h"
 #include "tests/net/NetTestSchema.h"
 
 using namespace engine;
 using namespace engine::netmsg;
 
 namespace {
-
-NetPose SomePose(float x) {
-    NetPose p;
-    p.position[0] = x;
-    p.position[1] = 1.25f;
-    p.position[2] = -300.5f;
-    const float s = std::sin(0.4f), c = std::cos(0.4f);
-    p.rotation[1] = s;
-    p.rotation[3] = c;
-    p.velocity[0] = 22.5f;
-    p.velocity[2] = -3;
-    return QuantisePose(p);
-}
-
-std::vector<NetMessage> Samples() {
-    return {
-        Hello{1, 0xdeadbeef, 0x0123456789abcdefull, 3, "Rosa"},
-        Welcome{4, 8, 30},
-        Reject{NetReject::Full},
-        Lobby{true, {{0, 1, true, "Host"}, {3, 255, false, "Guest 2"}}},
-        Command{static_cast<std::uint32_t>(net_test::kCmdSteer), 7, -0.5f},
-        Command{static_cast<std::uint32_t>(net_test::kCmdGear), 7, std::string("R")},
-        Ready{true},
-        SceneChange{2, "NetworkTrack"},
-        SceneReady{2},
-        Spawn{9, 3, 2, SomePose(10)},
-        Despawn{9},
-        State{9, 1, 8, {1234.5f}},
-        State{9, 1, 5, {0.25f, std::string("3")}},
-        FullState{9, 1, {0.f, 1.f, std::string("N"), 600.f}},
-        PoseUp{9, 77, SomePose(-5)},
-        Snapshot{78, {{9, SomePose(1)}, {10, SomePose(2)}}},
-        CreateMatch{"Sunday cup", 40000, 8},
-        MatchCreated{true, 5, 42, "Sunday cup"},
-        ListMatches{},
-        MatchList{{{5, 2, 8, "Sunday cup", 0x0100007f, 40000}}},
-        JoinMatch{5},
-        MatchJoin{true, 0x0100007f, 40000, 42},
-        Heartbeat{5, 42, 3},
-        DestroyMatch{5, 42},
-    };
-}
 
 std::vector<std::uint8_t> Packet(std::uint16_t type, const std::vector<std::uint8_t>& body) {
     std::vector<std::uint8_t> p = {static_cast<std::uint8_t>(body.size()), static_cast<std::uint8_t>(body.size() >> 8),
@@ -74,7 +33,7 @@ std::vector<std::uint8_t> FloatBytes(float f) {
 
 TEST(NetCodec, EveryMessageRoundTripsAndReencodesToTheSameBytes) {
     const NetSchema schema = net_test::Schema();
-    for (const NetMessage& m : Samples()) {
+    for (const NetMessage& m : net_test::Samples()) {
         auto bytes = EncodeNetMessage(m, schema);
         ASSERT_FALSE(bytes.empty()) << "type " << NetMessageType(m);
         std::string why;
@@ -101,8 +60,8 @@ TEST(NetCodec, MaskWithOnlyWheelSpeedCarriesOneFloat) {
 
 TEST(NetCodec, PoseSnapshotCostsAtMost32BytesPerCar) {
     const NetSchema schema = net_test::Schema();
-    Snapshot one{1000, {{12, SomePose(1)}}}, eight{1000, {}};
-    for (std::uint32_t i = 0; i < 8; ++i) eight.cars.push_back({100 + i, SomePose(float(i))});
+    Snapshot one{1000, {{12, net_test::SomePose(1)}}}, eight{1000, {}};
+    for (std::uint32_t i = 0; i < 8; ++i) eight.cars.push_back({100 + i, net_test::SomePose(float(i))});
     const size_t a = EncodeNetMessage(one, schema).size(), b = EncodeNetMessage(eight, schema).size();
     EXPECT_LE((b - a) / 7, 32u);
     EXPECT_LE(a, 4u + 2 + 1 + 32);
