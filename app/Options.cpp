@@ -39,7 +39,8 @@ bool ParseInt(const std::string& text, int& out) {
 const char* UsageText() {
     return "usage: tractorfarm [--headless] [--scene NAME|INDEX] [--prefs FILE] [--frames N] [--seconds S]\n"
            "                  [--dt SECONDS] [--script FILE] [--now \"YYYY-MM-DD HH:MM:SS\"] [--seed N]\n"
-           "                  [--screenshot FILE] [--offline] [--no-ads]\n"
+           "                  [--screenshot FILE] [--offline] [--no-ads] [--realtime]\n"
+           "       tractorfarm matchmaker --port N [--address A] [--expire SECONDS]\n"
            "       tractorfarm prefs [--prefs FILE] list | get KEY | set KEY int|float|text VALUE | delete KEY | delete-all\n"
            "       tractorfarm --help\n";
 }
@@ -65,6 +66,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.offline = true;
         } else if (a == "--no-ads") {
             o.noAds = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--prefs") {

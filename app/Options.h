@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot; // PNG written after the last frame
     bool offline = false;
     bool noAds = false;
+    bool realtime = false;  // headless: keep frames at wall-clock pace
     bool help = false;
 };
 

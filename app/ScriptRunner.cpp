@@ -1,5 +1,6 @@
 #include "app/ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -50,6 +51,10 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
 // "file:line: why", the form of every script error.
 std::string At(const std::string& name, int line, const std::string& why) {
     return name + ":" + std::to_string(line) + ": " + why;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -150,10 +155,25 @@ std::optional<ScriptRunner> ScriptRunner::FromText(const std::string& name, cons
 
 ScriptRunner::Status ScriptRunner::BeforeFrame(engine::World& world, ScriptHost& host) {
     if (!error_.empty()) return Status::Failed;
+    if (waiting_ && until_) {
+        if (!until_()) return Status::Running;
+        waiting_ = false;
+        until_ = nullptr;
+        if (finish_) {
+            auto [line, why] = finish_();
+            finish_ = nullptr;
+            if (!why.empty()) {
+                error_ = At(name_, waitLine_, why);
+                return Status::Failed;
+            }
+            if (!line.empty()) waitDone_ = line;
+        }
+        if (host.out) host.out(waitDone_);
+    }
     if (waiting_) return Status::Running;
     while (next_ < commands_.size()) {
         const ScriptCommand& cmd = commands_[next_++];
-        ScriptContext ctx{world, host, 0, 0, false, {}};
+        ScriptContext ctx{world, host, 0, 0, false, {}, nullptr, 0, nullptr, nullptr};
         std::string err;
         bool ok = false;
         try {
@@ -170,6 +190,16 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(engine::World& world, ScriptHost&
             if (host.out) host.out(done);
             return Status::Quit;
         }
+        if (ctx.until) {
+            waiting_ = true;
+            until_ = std::move(ctx.until);
+            timedOut_ = std::move(ctx.timedOut);
+            finish_ = std::move(ctx.finish);
+            untilDeadline_ = WallSeconds() + ctx.untilSeconds;
+            waitLine_ = cmd.line;
+            waitDone_ = done;
+            return BeforeFrame(world, host); // a condition that already holds takes no frame
+        }
         if (ctx.waitSeconds > 0 || ctx.waitFrames > 0) {
             waiting_ = true;
             waitSeconds_ = ctx.waitSeconds;
@@ -184,6 +214,14 @@ ScriptRunner::Status ScriptRunner::BeforeFrame(engine::World& world, ScriptHost&
 
 void ScriptRunner::AfterFrame(double dt, ScriptHost& host) {
     if (!waiting_) return;
+    if (until_) {
+        if (!until_() && WallSeconds() > untilDeadline_) {
+            error_ = At(name_, waitLine_, timedOut_ ? timedOut_() : "timed out");
+            waiting_ = false;
+            until_ = nullptr;
+        }
+        return;
+    }
     if (waitFrames_ > 0) --waitFrames_;
     waitSeconds_ -= dt;
     if (waitFrames_ <= 0 && waitSeconds_ <= 1e-9) {

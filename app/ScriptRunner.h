@@ -27,6 +27,13 @@ struct ScriptContext {
     long long waitFrames = 0;
     bool quit = false;
     std::string output; // printed when the command completes; empty: "ok <command>"
+    // Keeps the command waiting until `until` holds, for at most `untilSeconds` of wall-clock
+    // time; then the run fails with what `timedOut` says. Once it holds, `finish` (when set)
+    // gives the line to print, or fails the run with an error (its second value).
+    std::function<bool()> until;
+    double untilSeconds = 0;
+    std::function<std::string()> timedOut;
+    std::function<std::pair<std::string, std::string>()> finish;
 };
 
 using ScriptArgs = std::vector<std::string>;
@@ -84,6 +91,11 @@ private:
     double waitSeconds_ = 0;
     long long waitFrames_ = 0;
     std::string waitDone_;
+    std::function<bool()> until_;
+    std::function<std::string()> timedOut_;
+    std::function<std::pair<std::string, std::string>()> finish_;
+    double untilDeadline_ = 0;
+    int waitLine_ = 0;
     std::string error_;
 };
 

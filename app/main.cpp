@@ -1,13 +1,17 @@
 // tractorfarm: the game in a window, or headless for tests and automation.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/FarmCommands.h"
 #include "app/Frontend.h"
+#include "app/MatchmakerTool.h"
+#include "app/NetCommands.h"
 #include "app/Options.h"
 #include "app/PrefsTool.h"
 #include "app/ScriptRunner.h"
@@ -32,6 +36,7 @@ int Fail(const std::string& line) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "prefs") return app::RunPrefsTool({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "matchmaker") return app::RunMatchmaker({args.begin() + 1, args.end()});
 
     std::string error;
     auto parsed = app::ParseOptions(args, error);
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     app::RegisterCoreCommands(commands);
     app::RegisterUiCommands(commands);
     app::RegisterFarmCommands(commands);
+    app::RegisterNetCommands(commands); // after the core: its net keeps online and offline
     std::optional<app::ScriptRunner> script;
     if (!opt.script.empty()) {
         script = app::ScriptRunner::Load(opt.script, commands, error);
@@ -92,6 +98,9 @@ int main(int argc, char** argv) {
 
     long long frames = 0;
     double elapsed = 0;
+    // --realtime: a headless frame of dt takes dt of wall-clock time, so network timeouts and peers
+    // see the game at its real pace.
+    const auto paceStart = std::chrono::steady_clock::now();
     int status = 0;
     while (!g_interrupted && !world.quitRequested) {
         if (script) {
@@ -114,6 +123,9 @@ int main(int argc, char** argv) {
         if (frontend) frontend->Present();
         ++frames;
         elapsed += dt;
+        if (!frontend && opt.realtime)
+            std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(elapsed)));
         if (script) script->AfterFrame(dt, host);
     }
 

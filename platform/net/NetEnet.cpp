@@ -89,6 +89,7 @@ void SetLoss(ENetHost* host, double p, std::uint64_t seed) {
     Loss& l = Losses()[host];
     l.p = p;
     l.rng.seed(seed);
+    l.dropped = 0; // the session has counted the earlier ones
 }
 
 void ClearLoss(ENetHost* host) {

@@ -149,6 +149,7 @@ void NetSession::Leave() {
 
 void NetSession::Close(const std::string& why) {
     if (host_) {
+        stats_.injectedLoss += LossCount(host_);
         ClearLoss(host_);
         stats_.packetsSent += host_->totalSentPackets;
         stats_.packetsReceived += host_->totalReceivedPackets;
@@ -365,8 +366,8 @@ void NetSession::ServerHello(Peer& peer, const netmsg::Hello& h) {
     if (h.version != kProtocolVersion) reject = NetReject::Version;
     else if (h.behaviourHash != schema_.Hash()) reject = NetReject::Behaviours;
     else if (config_.token != 0 && h.token != config_.token) reject = NetReject::Token;
-    else if (phase_ != Phase::Lobby) reject = NetReject::InProgress;
     else if (admitted >= config_.maxPlayers) reject = NetReject::Full;
+    else if (phase_ != Phase::Lobby) reject = NetReject::InProgress;
     if (reject != NetReject::None) {
         Send(peer.peer, EncodeNetMessage(netmsg::Reject{reject}, schema_), Reliable);
         enet_peer_disconnect_later(peer.peer, Rejected);

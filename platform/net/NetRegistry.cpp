@@ -1,0 +1,27 @@
+#include "platform/net/NetRegistry.h"
+
+namespace engine {
+
+int NetRegistry::RegisterBehaviour(const NetBehaviourSpec& spec) {
+    int i = schema.BehaviourIndex(spec.name);
+    if (i >= 0) return i;
+    if (spec.fields.size() > 32) return -1;
+    schema.behaviours.push_back(spec);
+    return static_cast<int>(schema.behaviours.size()) - 1;
+}
+
+bool NetRegistry::RegisterCommand(std::int32_t id, const std::string& name, const std::string& behaviourName, int field,
+                                  NetFieldKind kind, std::uint32_t cap) {
+    const int b = schema.BehaviourIndex(behaviourName);
+    if (b < 0 || schema.Command(static_cast<std::uint32_t>(id))) return false;
+    if (field >= static_cast<int>(schema.behaviours[b].fields.size())) return false;
+    NetCommandSpec c{id, name, b, field, kind, cap};
+    if (field >= 0) {
+        c.kind = schema.behaviours[b].fields[field].kind;
+        c.cap = schema.behaviours[b].fields[field].cap;
+    }
+    schema.commands.push_back(c);
+    return true;
+}
+
+} // namespace engine
