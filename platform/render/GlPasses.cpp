@@ -1,0 +1,134 @@
+// The passes of one camera: shadow map, sky and the lit pass.
+#include "platform/render/detail/GlImpl.h"
+
+namespace engine {
+
+void GlBackend::Impl::EnsureShadowMap(int size) {
+    size = std::clamp(size, 256, 4096);
+    if (shadowTex && shadowSize == size) return;
+    if (!shadowTex) {
+        glGenTextures(1, &shadowTex);
+        glGenFramebuffers(1, &shadowFbo);
+    }
+    shadowSize = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlBackend::Impl::ShadowPass(const RenderQueue& q) {
+    EnsureShadowMap(q.shadow.mapSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    for (Program* p : {&depthPlain, &depthInstanced}) {
+        Use(p);
+        glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, q.shadow.viewProjection.m);
+    }
+    Use(&depthPlain);
+    for (const auto& d : q.shadowCasters) {
+        MeshEntry* m = UseMesh(d.mesh);
+        glBindVertexArray(m->vao);
+        glUniformMatrix4fv(depthPlain.Loc("uModel"), 1, GL_FALSE, d.model.m);
+        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+    for (const auto& d : q.instancedCasters) DrawInstanced(d, nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void GlBackend::Impl::Sky(const Camera& camera, const RenderQueue& q) {
+    Use(&sky);
+    Matrix4x4 inv = camera.viewProjectionMatrix().inverse();
+    glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, inv.m);
+    Vector3 eye = camera.transform()->position();
+    glUniform3f(sky.Loc("uEye"), eye.x, eye.y, eye.z);
+    Color z = RenderSettings::skyZenithColor, h = RenderSettings::skyHorizonColor;
+    // Below the horizon the sky meets the fog, so distant ground and sky blend.
+    Color g = RenderSettings::fog ? RenderSettings::fogColor : RenderSettings::ambientGroundColor;
+    glUniform3f(sky.Loc("uZenith"), z.r, z.g, z.b);
+    glUniform3f(sky.Loc("uHorizon"), h.r, h.g, h.b);
+    glUniform3f(sky.Loc("uGround"), g.r, g.g, g.b);
+    glUniform1i(sky.Loc("uHasSun"), q.sun ? 1 : 0);
+    if (q.sun) {
+        Vector3 d = q.sun->direction();
+        Color c = q.sun->color;
+        glUniform3f(sky.Loc("uSunDir"), d.x, d.y, d.z);
+        glUniform3f(sky.Loc("uSunColor"), c.r * q.sun->intensity, c.g * q.sun->intensity, c.b * q.sun->intensity);
+    }
+    // Behind everything already drawn, so only open pixels pay for the sky.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
+    MeshEntry* m = UseMesh(d.mesh);
+    if (m->indexCount == 0) return;
+    Program* p = BindLit(DrawKey(*d.material, d.receiveShadows));
+    if (!p) return;
+    SetMaterial(*p, *d.material);
+    SetModel(*p, d.model);
+    glBindVertexArray(m->vao);
+    glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
+}
+
+void GlBackend::Impl::LitPass(const Camera& camera, const RenderQueue& q, bool shadows, bool drawSky) {
+    ++cameraEpoch;
+    cam.viewProj = camera.viewProjectionMatrix();
+    cam.shadowVP = q.shadow.viewProjection;
+    cam.eye = camera.transform()->position();
+    cam.shadows = shadows;
+    cam.fog = camera.allowFog ? FogKey() : 0u;
+    cam.sunDir = q.sun ? q.sun->direction() : Vector3{0, -1, 0};
+    float si = q.sun ? q.sun->intensity : 0.f;
+    Color sc = q.sun ? q.sun->color : Color::black();
+    cam.sunColor = {sc.r * si, sc.g * si, sc.b * si, 1};
+    cam.shadowStrength = q.sun ? Mathf::Clamp01(q.sun->shadowStrength) : 0.f;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    for (const auto& d : q.opaque)
+        if (!d.material->transparent) DrawMesh(d);
+
+    for (const auto& d : q.instanced) DrawInstanced(d, d.renderer->material.get());
+    if (drawSky) Sky(camera, q);
+
+    if (!q.transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const auto& d : q.transparent) DrawMesh(d);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+} // namespace engine

@@ -1,0 +1,231 @@
+// The GLSL sources of the OpenGL backend.
+#include "platform/render/detail/GlShaders.h"
+
+namespace engine::gl {
+
+// The lit shader is built in variants (see LitKey) so each draw pays only for what it uses: the
+// software rasteriser runs every branch of an if, so unused features must not be in the code.
+const char* const kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iColor;
+#endif
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uShadowVP;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+#ifdef SHADOWS
+out vec4 vShadow;
+#endif
+void main() {
+#ifdef INSTANCED
+    mat4 inst = mat4(iM0, iM1, iM2, iM3);
+    vec4 world = uModel * (inst * vec4(aPos, 1.0));
+    vNormal = uNormalMat * (mat3(inst) * aNormal);
+    vColor = aColor * iColor;
+#else
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vNormal = uNormalMat * aNormal;
+    vColor = aColor;
+#endif
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#ifdef SHADOWS
+    vShadow = uShadowVP * world;
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+#ifdef SHADOWS
+in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+#endif
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform float uCutoff;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogParams;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+
+#ifdef SHADOWS
+float Lit(float ndl) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec2 edge = abs(p.xy * 2.0 - 1.0);
+    float reach = max(edge.x, edge.y);
+    float bias = mix(0.0025, 0.0006, ndl);
+    float z = p.z - bias;
+    vec2 t = uShadowTexel * 0.75;
+    // Two filtered taps: soft edges at half the cost of four. No mipmaps, so no derivatives.
+    float s = textureLod(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z), 0.0);
+    // Fade out towards the edge of the map instead of ending in a line.
+    return mix(s * 0.5, 1.0, clamp((reach - 0.8) * 5.0, 0.0, 1.0));
+}
+#endif
+
+void main() {
+    vec4 base = uColor * vColor;
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
+#ifdef CUTOUT
+    if (base.a < uCutoff) discard;
+#endif
+#ifdef UNLIT
+    vec3 c = base.rgb;
+#else
+    vec3 n = normalize(vNormal);
+#ifndef FOLIAGE
+    n = gl_FrontFacing ? n : -n;
+#endif
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+#ifdef SHADOWS
+    float lit = mix(1.0 - uShadowStrength, 1.0, Lit(ndl));
+#else
+    float lit = 1.0;
+#endif
+    vec3 c = base.rgb * (ambient + uSunColor * (ndl * lit));
+#endif
+    c += uEmission;
+#if defined(FOG_LINEAR)
+    float f = clamp(distance(vWorld, uEye) * uFogParams.x + uFogParams.y, 0.0, 1.0);
+    c = mix(c, uFogColor, f);
+#elif defined(FOG_EXP)
+    c = mix(c, uFogColor, 1.0 - exp2(-uFogParams.z * distance(vWorld, uEye)));
+#elif defined(FOG_EXP2)
+    float k = uFogParams.z * distance(vWorld, uEye);
+    c = mix(c, uFogColor, 1.0 - exp2(-k * k));
+#endif
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* const kDepthVS = R"(
+layout(location = 0) in vec3 aPos;
+#ifdef INSTANCED
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+#endif
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() {
+#ifdef INSTANCED
+    gl_Position = uViewProj * (uModel * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)));
+#else
+    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+#endif
+}
+)";
+
+const char* const kDepthFS = R"(
+void main() {}
+)";
+
+const char* const kFxVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kFxFS = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform int uSoft;
+uniform vec3 uEye;
+uniform int uFogMode;
+uniform vec3 uFogParams;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+float FogAmount(float d) {
+    if (uFogMode == 1) return clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+    if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
+    if (uFogMode == 3) { float k = uFogParams.z * d; return 1.0 - exp(-k * k); }
+    return 0.0;
+}
+void main() {
+    vec4 c = vColor * uColor * texture(uTex, vUv);
+    if (uSoft == 1) {
+        float r = length(vUv * 2.0 - 1.0);
+        c.a *= 1.0 - smoothstep(0.35, 1.0, r);
+    }
+    if (c.a <= 0.004) discard;
+    c.rgb = mix(c.rgb, uFogColor, FogAmount(distance(vWorld, uEye)));
+    fragColor = c;
+}
+)";
+
+const char* const kSkyVS = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFS = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uHasSun;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float up = dir.y;
+    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, pow(up, 0.6)) : mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
+    if (uHasSun == 1) {
+        float s = max(dot(dir, -uSunDir), 0.0);
+        c += uSunColor * (pow(s, 600.0) * 2.5 + pow(s, 12.0) * 0.18);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+} // namespace engine::gl
