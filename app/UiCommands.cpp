@@ -4,6 +4,8 @@
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -45,6 +47,21 @@ void RegisterUiCommands(CommandTable& table) {
             return true;
         };
     });
+    table.Add("slider", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
+        std::vector<double> value;
+        if (!NumbersArg(a, 1, 1, value, why)) return {};
+        return [name = a[0], v = float(value[0])](ScriptContext& c, std::string& err) {
+            engine::GameObject* go = c.world.Find(name);
+            auto* slider = go ? go->GetComponent<engine::Slider>() : nullptr;
+            if (!slider || !slider->IsUsable()) {
+                err = "no usable slider named \"" + name + "\"";
+                return false;
+            }
+            slider->SetValue(v); // as a drag would: listeners hear it
+            c.output = "slider " + name + " " + FormatNumber(slider->value());
+            return true;
+        };
+    });
     table.Add("tap", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
         std::vector<double> at;
         if (!NumbersArg(a, 0, 2, at, why)) return {};
@@ -64,6 +81,12 @@ void RegisterUiCommands(CommandTable& table) {
         if (auto* slider = go->GetComponent<engine::Slider>()) s += " value=" + FormatNumber(slider->value());
         if (auto* toggle = go->GetComponent<engine::Toggle>()) s += std::string(" on=") + (toggle->isOn ? "1" : "0");
         if (auto* v = go->GetComponent<engine::VehicleController>()) s += " speed=" + FormatNumber(v->speed);
+        auto colour = [](engine::Color k) {
+            return "(" + FormatNumber(k.r) + ", " + FormatNumber(k.g) + ", " + FormatNumber(k.b) + ", " + FormatNumber(k.a) + ")";
+        };
+        if (auto* r = go->GetComponent<engine::MeshRenderer>(); r && r->sharedMaterial)
+            s += " color=" + colour(r->sharedMaterial->color);
+        if (auto* p = go->GetComponent<engine::ParticleSystem>()) s += " startColor=" + colour(p->startColor);
         return s;
     });
 }

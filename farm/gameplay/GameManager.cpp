@@ -10,7 +10,7 @@
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "farm/gameplay/WalletView.h"
-#include "farm/gameplay/WholeNumbers.h"
+#include "platform/engine/WholeNumbers.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -329,7 +329,7 @@ void GameManager::GameWin() {
     const std::string jobField = keys::CurrentJobField.Get();
     for (auto& field : AllFields) {
         if (!field || field->FieldName() != jobField) continue;
-        keys::TotalXP.Set(AddSaturated(keys::TotalXP.Get(), Rewards.xpPerWonJob));
+        keys::TotalXP.Set(engine::AddSaturated(keys::TotalXP.Get(), Rewards.xpPerWonJob));
         if (panel) panel->RewardCoins(silverCoins, keys::CurrentStatus(jobField).Get());
     }
     if (JobPercentSlider) JobPercentSlider->fillAmount = 0;
@@ -655,8 +655,8 @@ void GameManager::GiveFreeCoins() {
     } else {
         const IntKey cash = ShopKeys::TotalCash();
         const IntKey lifetime = keys::Lifetime(ShopKeys::TotalCashKey);
-        cash.Set(AddSaturated(cash.Get(), FreeCoinsCash));
-        lifetime.Set(AddSaturated(lifetime.Get(), FreeCoinsCash));
+        cash.Set(engine::AddSaturated(cash.Get(), FreeCoinsCash));
+        lifetime.Set(engine::AddSaturated(lifetime.Get(), FreeCoinsCash));
     }
     for (WalletView* screen : gameObject()->world().FindObjectsOfType<WalletView>()) screen->UpdateCashCoins();
 }

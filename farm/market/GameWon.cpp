@@ -60,7 +60,7 @@ void GameWon::RewardCompleted() {
     if (doubled_) return; // a second callback for the same advert pays nothing more
     doubled_ = true;
     ShopsManager::UpdateCoins(SilverCoinsRewarded, false);
-    if (SCText) SCText->text = std::to_string(AddSaturated(SilverCoinsRewarded, SilverCoinsRewarded));
+    if (SCText) SCText->text = std::to_string(engine::AddSaturated(SilverCoinsRewarded, SilverCoinsRewarded));
 }
 
 bool GameWon::RewardedAdvertWatched(int rescueCode) {

@@ -109,7 +109,7 @@ void ShopsManager::UpdatePrices() {
 
 void ShopsManager::TimerForPrices() {
     Invoke(&ShopsManager::TimerForPrices, 1.f);
-    const int timer = AddSaturated(keys::Timer.Get(), -1);
+    const int timer = engine::AddSaturated(keys::Timer.Get(), -1);
     keys::Timer.Set(timer);
     if (TimeForShops) TimeForShops->text = CountdownText(timer);
     // At or below 0: a stored countdown that is already past its end re-draws too, instead of
@@ -154,10 +154,10 @@ void ShopsManager::Earn(Currency c, int amount) {
     }
     // From the stored balance: a mirror left behind by a change elsewhere must not undo it.
     int& mirror = Mirror(c);
-    mirror = AddSaturated(balance.Get(), amount);
+    mirror = engine::AddSaturated(balance.Get(), amount);
     balance.Set(mirror);
     const IntKey lifetime = LifetimeKey(c);
-    lifetime.Set(AddSaturated(lifetime.Get(), amount));
+    lifetime.Set(engine::AddSaturated(lifetime.Get(), amount));
 }
 
 void ShopsManager::UpdateCoins(int CoinsEarned, bool AreGC) { Earn(AreGC ? Currency::GC : Currency::SC, CoinsEarned); }

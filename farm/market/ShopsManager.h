@@ -9,7 +9,7 @@
 
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
-#include "farm/gameplay/WholeNumbers.h"
+#include "platform/engine/WholeNumbers.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
 #include "platform/engine/ProcessState.h"

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -174,9 +175,96 @@ AudioClipPtr Music() {
     c->Normalize(0.6f);
     return c;
 }
+
+// A looping band tune: a pad chord and a bass note per bar, a drum pulse and an eighth-note lead
+// (-99 rests). Bars hold four beats; the clip ends exactly at the last bar.
+struct Arrangement {
+    const char* name;
+    float bpm;
+    std::vector<std::array<int, 3>> chords; // semitones from A4, one chord per bar
+    std::vector<int> bass;                  // one per bar
+    std::vector<int> lead;                  // eight per bar
+    Waveform pad, leadWave;
+    bool drive; // a bass on every eighth and a kick on every beat
+};
+
+AudioClipPtr Band(const Arrangement& a) {
+    const float beat = 60.f / a.bpm, bar = beat * 4.f;
+    const float length = bar * static_cast<float>(a.chords.size());
+    auto c = Empty(a.name, length);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-1.f, 1.f);
+    for (size_t b = 0; b < a.chords.size(); ++b) {
+        const float at = bar * static_cast<float>(b);
+        const auto start = static_cast<size_t>(at * static_cast<float>(c->frequency));
+        const auto n = static_cast<size_t>(bar * static_cast<float>(c->frequency));
+        for (int note : a.chords[b]) {
+            const float hz = Note(note);
+            for (size_t i = 0; i < n && start + i < c->samples.size(); ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(c->frequency);
+                c->samples[start + i] += 0.06f * Envelope(t, bar, 0.2f, 0.3f) * Wave(a.pad, hz * t);
+            }
+        }
+        const int steps = a.drive ? 8 : 2;
+        for (int q = 0; q < steps; ++q)
+            Pluck(*c, at + bar * static_cast<float>(q) / static_cast<float>(steps), Note(a.bass[b % a.bass.size()]),
+                  bar / static_cast<float>(steps) * 0.95f, a.drive ? 0.2f : 0.24f, Waveform::Saw);
+        for (int k = 0; k < 4; ++k) { // kick on the beat, a soft hat between
+            const auto kick = start + static_cast<size_t>(beat * static_cast<float>(k) * static_cast<float>(c->frequency));
+            const auto kn = static_cast<size_t>(0.12f * static_cast<float>(c->frequency));
+            for (size_t i = 0; i < kn && kick + i < c->samples.size(); ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(c->frequency);
+                const float hz = 40.f + 90.f * std::exp(-t * 30.f);
+                c->samples[kick + i] += (a.drive ? 0.35f : 0.2f) * std::exp(-t * 22.f) * std::sin(kTau * hz * t);
+            }
+            const auto hat = kick + static_cast<size_t>(beat * 0.5f * static_cast<float>(c->frequency));
+            const auto hn = static_cast<size_t>(0.04f * static_cast<float>(c->frequency));
+            for (size_t i = 0; i < hn && hat + i < c->samples.size(); ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(c->frequency);
+                c->samples[hat + i] += 0.05f * std::exp(-t * 90.f) * u(rng);
+            }
+        }
+    }
+    for (size_t i = 0; i < a.lead.size(); ++i) {
+        if (a.lead[i] == -99) continue;
+        Pluck(*c, beat * 0.5f * static_cast<float>(i), Note(a.lead[i]), beat * 0.8f, 0.14f, a.leadWave);
+    }
+    c->samples.resize(static_cast<size_t>(length * static_cast<float>(c->frequency)));
+    c->Normalize(0.6f);
+    return c;
+}
+
+// The racing kit's three garage and race tracks.
+AudioClipPtr MusicDrive() { // A minor, driving: Am F C G
+    return Band({"music drive", 128.f, {{-12, -9, -5}, {-16, -12, -9}, {-9, -5, -2}, {-14, -10, -7}}, {-24, -28, -33, -26},
+                 {0, -99, 3, 0, 7, -99, 5, 3, -4, -99, 0, -4, 3, -99, 0, -99, -9, -5, -2, 3, 7, 3, -2, -99, -2, 2, 5, -99, 2, -99, -5, -99},
+                 Waveform::Saw, Waveform::Square, true});
+}
+AudioClipPtr MusicNeon() { // E minor, bright: Em C G D
+    return Band({"music neon", 112.f, {{-5, -2, 2}, {-9, -5, -2}, {-14, -10, -7}, {-7, -3, 0}}, {-29, -33, -26, -31},
+                 {7, 10, 14, -99, 12, 10, 7, -99, 3, 7, 10, 12, 10, -99, 7, -99, 2, 5, 10, -99, 9, 5, 2, -99, 5, 9, 12, -99, 9, -99, 7, -99},
+                 Waveform::Triangle, Waveform::Saw, true});
+}
+AudioClipPtr MusicNight() { // D minor, slow: Dm Bb F C
+    return Band({"music night", 88.f, {{-7, -3, 0}, {-11, -7, -4}, {-16, -12, -9}, {-9, -5, -2}}, {-31, -35, -28, -33},
+                 {5, -99, 8, -99, 12, 8, 5, -99, 1, -99, 5, 8, 5, -99, 1, -99, 0, -99, 3, 7, 8, 7, 3, -99, 3, -99, 7, -99, 10, -99, 7, -99},
+                 Waveform::Sine, Waveform::Triangle, false});
+}
+
+// Short menu blips: a rising pair forwards, a falling pair back.
+AudioClipPtr Blip(const char* name, int first, int second) {
+    auto c = Empty(name, 0.16f);
+    Pluck(*c, 0.f, Note(first), 0.07f, 0.45f, Waveform::Square);
+    Pluck(*c, 0.06f, Note(second), 0.1f, 0.45f, Waveform::Square);
+    c->samples.resize(static_cast<size_t>(0.16f * static_cast<float>(c->frequency)));
+    c->Normalize(0.55f);
+    return c;
+}
 } // namespace
 
-std::vector<std::string> AudioClip::SynthNames() { return {"engine", "click", "coin", "success", "failure", "horn", "music"}; }
+std::vector<std::string> AudioClip::SynthNames() {
+    return {"engine", "click", "coin", "success", "failure", "horn", "music", "music drive", "music neon", "music night", "select", "back"};
+}
 
 AudioClipPtr AudioClip::Synth(const std::string& name) {
     AudioClipPtr c;
@@ -187,6 +275,11 @@ AudioClipPtr AudioClip::Synth(const std::string& name) {
     else if (name == "failure") c = Failure();
     else if (name == "horn") c = Horn();
     else if (name == "music") c = Music();
+    else if (name == "music drive") c = MusicDrive();
+    else if (name == "music neon") c = MusicNeon();
+    else if (name == "music night") c = MusicNight();
+    else if (name == "select") c = Blip("select", 3, 10);
+    else if (name == "back") c = Blip("back", 10, 3);
     else Debug::LogWarning("audio: no synthesised sound named '" + name + "'");
     return c;
 }

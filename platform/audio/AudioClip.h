@@ -24,7 +24,8 @@ public:
     int sampleCount() const { return static_cast<int>(samples.size()); }
 
     // "engine" (a hum loop; its pitch follows the source's pitch), "click", "coin", "success",
-    // "failure", "horn", "music" (a short loop). Null, with a log line, for any other name.
+    // "failure", "horn", "music" (a short loop), the racing tunes "music drive", "music neon" and
+    // "music night", and the menu blips "select" and "back". Null, with a log line, for any other name.
     static AudioClipPtr Synth(const std::string& name);
     static std::vector<std::string> SynthNames();
 

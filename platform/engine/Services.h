@@ -2,6 +2,7 @@
 // Services the game reads from the machine, injectable so tests and automation can set them.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -104,6 +105,8 @@ struct Services {
     NetworkReachability network = NetworkReachability::ReachableViaLocalAreaNetwork;
     bool advertsAvailable = true;
     int qualityLevel = 2;
+    // Opens a web address outside the game; unset: the address is only logged.
+    std::function<void(const std::string& url)> openURL;
 };
 
 } // namespace engine

@@ -731,3 +731,13 @@ void World::StepSeconds(double seconds, float dt) {
 }
 
 } // namespace engine
+
+namespace engine {
+
+void Application::OpenURL(const std::string& url) {
+    World& w = World::Current();
+    if (w.services.openURL) w.services.openURL(url);
+    else Debug::Log("open URL " + url);
+}
+
+} // namespace engine

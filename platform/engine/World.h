@@ -295,6 +295,8 @@ struct Application {
     static int targetFrameRate() { return World::Current().time.targetFrameRate; }
     static void SetTargetFrameRate(int fps) { World::Current().time.targetFrameRate = fps; }
     static void Quit() { World::Current().quitRequested = true; }
+    // Hands the address to the machine's browser (services.openURL); without one it is logged.
+    static void OpenURL(const std::string& url);
 };
 
 // Free functions in the game's usual spelling. Those given an object act on the object's own world.

@@ -1,0 +1,16 @@
+#pragma once
+// The computer racers: their names and the templates of their cars.
+#include <string>
+#include <vector>
+
+#include "racing/garage/WholeRunRecord.h"
+
+namespace racing {
+
+class OpponentVehicles : public WholeRunRecord<OpponentVehicles> {
+public:
+    std::vector<std::string> opponentNames;
+    std::vector<std::string> vehicles; // template names
+};
+
+} // namespace racing

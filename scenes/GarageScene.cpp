@@ -1,0 +1,332 @@
+#include "scenes/GarageScene.h"
+
+#include <cmath>
+
+#include "platform/audio/AudioListener.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshFactory.h"
+#include "platform/render/Models.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/SportsCars.h"
+#include "platform/ui/Ui.h"
+#include "racing/garage/AudioData.h"
+#include "racing/garage/KitNames.h"
+#include "racing/garage/Mako_GarageManager.h"
+#include "racing/garage/Mako_MainMenu.h"
+#include "racing/garage/Mako_SettingsManager.h"
+#include "racing/garage/PlayableVehicles.h"
+#include "racing/garage/RaceData.h"
+#include "racing/garage/VehicleColourData.h"
+#include "scenes/FarmDataFile.h"
+#include "scenes/KitUi.h"
+#include "scenes/RaceTrack.h"
+#include "scenes/RacingCars.h"
+#include "scenes/RacingData.h"
+
+namespace racing {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector3;
+using farm::DataEntry;
+
+constexpr const char* kFile = "data/racing/garage.json";
+
+// The display cars turn slowly on their stand.
+class Turntable final : public engine::Component {
+public:
+    float degreesPerSecond = 8;
+    void Update() override { transform()->Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0}); }
+};
+
+struct Showroom {
+    Vector3 cameraPosition, cameraLookAt;
+    float fieldOfView = 40;
+    Color background, floor, platform, platformRim, wall, neonA, neonB, ambientSky, ambientGround;
+    float turnSpeed = 8;
+    Vector3 sunEuler;
+    float sunIntensity = 1;
+    GlowLook glow;
+};
+
+Showroom ReadShowroom(const DataEntry& e) {
+    Showroom s;
+    s.cameraPosition = e["camera"]["position"].Vec3();
+    s.cameraLookAt = e["camera"]["lookAt"].Vec3();
+    s.fieldOfView = e["camera"]["fieldOfView"].Float();
+    if (!(s.fieldOfView >= 10 && s.fieldOfView <= 120)) e["camera"]["fieldOfView"].Fail("expected 10 to 120 degrees");
+    s.background = e["background"].Colour();
+    s.floor = e["floor"].Colour();
+    s.platform = e["platform"].Colour();
+    s.platformRim = e["platformRim"].Colour();
+    s.wall = e["wall"].Colour();
+    s.neonA = e["neon"][0].Colour();
+    s.neonB = e["neon"][1].Colour();
+    s.ambientSky = e["ambient"]["sky"].Colour();
+    s.ambientGround = e["ambient"]["ground"].Colour();
+    s.turnSpeed = e["turnSpeed"].Float();
+    s.sunEuler = e["sun"]["euler"].Vec3();
+    s.sunIntensity = e["sun"]["intensity"].FloatAbove0();
+    const DataEntry g = e["glow"];
+    s.glow.emissionRate = g["emissionRate"].FloatAbove0();
+    s.glow.lifetime = g["lifetime"].FloatAbove0();
+    s.glow.speed = g["speed"].Float();
+    s.glow.size = g["size"].FloatAbove0();
+    s.glow.radius = g["radius"].FloatAbove0();
+    s.glow.height = g["height"].Float();
+    s.glow.maxParticles = g["maxParticles"].Int();
+    return s;
+}
+
+engine::MaterialPtr Glowing(Color c) {
+    auto m = engine::MakeMaterial(c);
+    m->unlit = true;
+    m->emission = c;
+    return m;
+}
+
+void BuildShowroom(engine::World& world, const Showroom& s) {
+    using engine::Models;
+    engine::RenderSettings::fog = false;
+    engine::RenderSettings::ambientSkyColor = s.ambientSky;
+    engine::RenderSettings::ambientGroundColor = s.ambientGround;
+    GameObject* camera = world.CreateGameObject("Main Camera");
+    camera->tag = "MainCamera";
+    auto* lens = camera->AddComponent<engine::Camera>();
+    lens->fieldOfView = s.fieldOfView;
+    lens->clearFlags = engine::CameraClearFlags::SolidColor;
+    lens->backgroundColor = s.background;
+    camera->transform()->SetPosition(s.cameraPosition);
+    camera->transform()->LookAt(s.cameraLookAt);
+    camera->AddComponent<engine::AudioListener>();
+
+    GameObject* sun = world.CreateGameObject("Showroom Light");
+    auto* light = sun->AddComponent<engine::Light>();
+    light->intensity = s.sunIntensity;
+    light->shadowStrength = 0.55f;
+    light->shadowDistance = 30;
+    sun->transform()->SetRotation(engine::Quaternion::Euler(s.sunEuler));
+
+    // Floor, a round stand with a lit rim, and a curved wall of panels with neon strips behind.
+    GameObject* floor = Models::Spawn(world, "Floor", engine::MeshFactory::Plane(80, 80, 8, 8, s.floor));
+    auto* ground = floor->AddComponent<engine::BoxCollider>();
+    ground->center = {0, -0.5f, 0};
+    ground->size = {80, 1, 80};
+    engine::MeshBuilder stand;
+    stand.Cylinder({0, 0.06f, 0}, 3.6f, 0.12f, 48, s.platform);
+    GameObject* standObject = Models::Spawn(world, "Stand", stand.Build("Stand"));
+    standObject->transform()->SetPosition({0, 0, 0});
+    engine::MeshBuilder rim;
+    rim.Cylinder({0, 0.02f, 0}, 3.75f, 0.05f, 48, Color::white());
+    Models::Spawn(world, "Stand Rim", rim.Build("Stand Rim"), Glowing(s.platformRim));
+    // The wall stands on the far side of the stand from the camera.
+    const float facing = std::atan2(-s.cameraPosition.x, -s.cameraPosition.z);
+    for (int i = 0; i < 13; ++i) {
+        const float a = facing + (static_cast<float>(i) - 6.f) * 13.f * engine::Mathf::Deg2Rad;
+        const Vector3 at{std::sin(a) * 13.f, 0, std::cos(a) * 13.f};
+        engine::MeshBuilder panel;
+        panel.Box({0, 3.5f, 0}, {3.1f, 7.f, 0.3f}, s.wall);
+        GameObject* p = Models::Spawn(world, "Wall", panel.Build("Wall"));
+        p->transform()->SetPosition(at);
+        p->transform()->SetLocalEulerAngles({0, a * engine::Mathf::Rad2Deg, 0});
+        engine::MeshBuilder strip;
+        strip.Box({0, 0, 0}, {3.0f, 0.08f, 0.05f}, Color::white());
+        for (float y : {0.6f, 4.6f}) {
+            GameObject* n = Models::Spawn(world, "Neon", strip.Build("Neon"), Glowing(i % 2 ? s.neonA : s.neonB));
+            n->transform()->SetParent(p->transform(), false);
+            n->transform()->localPosition = {0, y, -0.2f};
+        }
+    }
+}
+
+// The interface references of the manager, by element name: the names are the fields' own.
+void BindReferences(const KitUi& ui, Mako_GarageManager::GarageSceneReference& r) {
+    using R = Mako_GarageManager::GarageSceneReference;
+    const std::pair<const char*, engine::Ref<engine::Text> R::*> texts[] = {
+        {"currencyText", &R::currencyText}, {"raceNameText", &R::raceNameText}, {"carNameText", &R::carNameText},
+        {"carSpeedText", &R::carSpeedText}, {"rewardText", &R::rewardText}, {"lapText", &R::lapText},
+        {"numberOfRacersText", &R::numberOfRacersText}, {"selectRaceText", &R::selectRaceText},
+        {"selectCarText", &R::selectCarText}, {"selectPaintText", &R::selectPaintText}, {"selectGlowText", &R::selectGlowText},
+        {"selectBrakeColorText", &R::selectBrakeColorText}, {"selectRimColorText", &R::selectRimColorText},
+        {"selectGlassTintText", &R::selectGlassTintText}, {"topSpeedPriceText", &R::topSpeedPriceText},
+        {"accelerationPriceText", &R::accelerationPriceText}, {"brakePowerPriceText", &R::brakePowerPriceText},
+        {"tireTractionPriceText", &R::tireTractionPriceText}, {"steerSensetivityPriceText", &R::steerSensetivityPriceText},
+        {"buyCarText", &R::buyCarText}, {"buyPaintText", &R::buyPaintText}, {"buyGlowText", &R::buyGlowText},
+        {"buyGlassTintText", &R::buyGlassTintText}, {"buyBrakeColorText", &R::buyBrakeColorText},
+        {"buyRimColorText", &R::buyRimColorText}, {"unlockLevelButtonText", &R::unlockLevelButtonText},
+        {"unlockLevelText", &R::unlockLevelText}, {"upgradeConfirmText", &R::upgradeConfirmText}};
+    const std::pair<const char*, engine::Ref<engine::Slider> R::*> sliders[] = {
+        {"redSlider", &R::redSlider}, {"blueSlider", &R::blueSlider}, {"greenSlider", &R::greenSlider},
+        {"redGlowSlider", &R::redGlowSlider}, {"blueGlowSlider", &R::blueGlowSlider}, {"greenGlowSlider", &R::greenGlowSlider},
+        {"redBrakeSlider", &R::redBrakeSlider}, {"blueBrakeSlider", &R::blueBrakeSlider}, {"greenBrakeSlider", &R::greenBrakeSlider},
+        {"redGlassSlider", &R::redGlassSlider}, {"blueGlassSlider", &R::blueGlassSlider}, {"greenGlassSlider", &R::greenGlassSlider},
+        {"alphaGlassSlider", &R::alphaGlassSlider}, {"redRimSlider", &R::redRimSlider}, {"blueRimSlider", &R::blueRimSlider},
+        {"greenRimSlider", &R::greenRimSlider}, {"topSpeedSlider", &R::topSpeedSlider},
+        {"accelerationSlider", &R::accelerationSlider}, {"brakePowerSlider", &R::brakePowerSlider},
+        {"tireTractionSlider", &R::tireTractionSlider}, {"steerSensitivitySlidetr", &R::steerSensitivitySlidetr}};
+    const std::pair<const char*, engine::Ref<engine::GameObject> R::*> objects[] = {
+        {"mainMenuWindow", &R::mainMenuWindow}, {"menuWindow", &R::menuWindow}, {"garageWindow", &R::garageWindow},
+        {"settingsMenuWindow", &R::settingsMenuWindow}, {"garageUI", &R::garageUI}, {"quitConfirmWindow", &R::quitConfirmWindow},
+        {"carConfirmWindow", &R::buyCarConfirmWindow}, {"priceUI", &R::priceUI}, {"buyCarButton", &R::buyCarButton},
+        {"unlockedVehicleOptions", &R::unlockedVehicleOptions}, {"carConfirmWindow", &R::carConfirmWindow},
+        {"paintWindow", &R::paintWindow}, {"rimColorWindow", &R::rimColorWindow}, {"glassColorWindow", &R::glassColorWindow},
+        {"brakeColorWindow", &R::brakeColorWindow}, {"paintConfirmWindow", &R::paintConfirmWindow},
+        {"rimColorConfirmWindow", &R::rimColorConfirmWindow}, {"glassColorConfirmWindow", &R::glassColorConfirmWindow},
+        {"brakeColorConfirmWindow", &R::brakeColorConfirmWindow}, {"glowWindow", &R::glowWindow},
+        {"glowConfirmWindow", &R::glowConfirmWindow}, {"upgradesWindow", &R::upgradesWindow},
+        {"upgradesConfirmWindow", &R::upgradesConfirmWindow}, {"raceDetailsWindow", &R::raceDetailsWindow},
+        {"unlockRaceConfirmWindow", &R::unlockRaceConfirmWindow}, {"loadingWindow", &R::loadingWindow},
+        {"raceDetails", &R::raceDetails}, {"racesWindow", &R::racesWindow}, {"multiplayerWindow", &R::multiplayerWindow},
+        {"raceLockedIcon", &R::raceLockedIcon}, {"unlockRaceButton", &R::unlockRaceButton},
+        {"upgradeTopSpeedButton", &R::upgradeTopSpeedButton}, {"upgradeAccelerationButton", &R::upgradeAccelerationButton},
+        {"upgradeBrakePowerButton", &R::upgradeBrakePowerButton}, {"upgradeTireTractionButton", &R::upgradeTireTractionButton},
+        {"upgradeSteerSensitivityButton", &R::upgradeSteerSensitivityButton}, {"previousCarButton", &R::previousCarButton},
+        {"nextCarButton", &R::nextCarButton}};
+    auto need = [&](const char* name) {
+        engine::GameObject* go = ui.Object(name);
+        if (!go) throw farm::DataError(std::string(kFile) + ": interface: no element \"" + name + "\"");
+        return go;
+    };
+    for (const auto& [name, field] : texts) {
+        auto* t = need(name)->GetComponent<engine::Text>();
+        if (!t) throw farm::DataError(std::string(kFile) + ": interface: \"" + name + "\" is not a text");
+        r.*field = t;
+    }
+    for (const auto& [name, field] : sliders) {
+        auto* s = need(name)->GetComponent<engine::Slider>();
+        if (!s) throw farm::DataError(std::string(kFile) + ": interface: \"" + name + "\" is not a slider");
+        r.*field = s;
+    }
+    for (const auto& [name, field] : objects) r.*field = need(name);
+}
+
+std::map<std::string, std::function<void()>> Operations(Mako_GarageManager* gm, Mako_SettingsManager* settings) {
+    using M = Mako_GarageManager;
+    std::map<std::string, std::function<void()>> ops;
+    const std::pair<const char*, void (M::*)()> methods[] = {
+        {"Button_Play", &M::Button_Play}, {"Button_Settings", &M::Button_Settings}, {"Button_QuitGame", &M::Button_QuitGame},
+        {"Button_QuitConfirm", &M::Button_QuitConfirm}, {"Button_Review", &M::Button_Review}, {"Button_More", &M::Button_More},
+        {"Button_Paint", &M::Button_Paint}, {"Button_BrakeColor", &M::Button_BrakeColor}, {"Button_RimColor", &M::Button_RimColor},
+        {"Button_GlassColor", &M::Button_GlassColor}, {"Button_Glow", &M::Button_Glow}, {"SelectPaint", &M::SelectPaint},
+        {"SelectBrakeColor", &M::SelectBrakeColor}, {"SelectRimColor", &M::SelectRimColor},
+        {"SelectGlassColor", &M::SelectGlassColor}, {"SelectGlow", &M::SelectGlow},
+        {"AcceptPurchasePaint", &M::AcceptPurchasePaint}, {"AcceptPurchaseBrakeColor", &M::AcceptPurchaseBrakeColor},
+        {"AcceptPurchaseRimColor", &M::AcceptPurchaseRimColor}, {"AcceptPurchaseGlassColor", &M::AcceptPurchaseGlassColor},
+        {"AcceptPurchaseGlow", &M::AcceptPurchaseGlow}, {"Button_Upgrades", &M::Button_Upgrades},
+        {"Button_TopSpeed", &M::Button_TopSpeed}, {"Button_Acceleration", &M::Button_Acceleration},
+        {"Button_BrakePower", &M::Button_BrakePower}, {"Button_TireTraction", &M::Button_TireTraction},
+        {"Button_SteerSensitivity", &M::Button_SteerSensitivity}, {"Button_AcceptUpgrade", &M::Button_AcceptUpgrade},
+        {"NextCar", &M::NextCar}, {"PreviousCar", &M::PreviousCar}, {"Button_BuyCar", &M::Button_BuyCar},
+        {"AcceptPurchase", &M::AcceptPurchase}, {"DeclinePurchase", &M::DeclinePurchase},
+        {"Button_RaceSelection", &M::Button_RaceSelection}, {"NextRace", &M::NextRace}, {"PreviousRace", &M::PreviousRace},
+        {"LapIncrease", &M::LapIncrease}, {"LapDecrease", &M::LapDecrease},
+        {"NumberOfRacersIncrease", &M::NumberOfRacersIncrease}, {"NumberOfRacersDecrease", &M::NumberOfRacersDecrease},
+        {"UnlockRaceButton", &M::UnlockRaceButton}, {"AcceptPurchaseUnlockRace", &M::AcceptPurchaseUnlockRace},
+        {"SelectRace", &M::SelectRace}, {"LoadOpenWorldButton", &M::LoadOpenWorldButton},
+        {"Button_MultiplayerGame", &M::Button_MultiplayerGame}, {"Button_BackLobby", &M::Button_BackLobby},
+        {"ReloadGarageScene", &M::ReloadGarageScene}};
+    for (const auto& [name, method] : methods)
+        ops[name] = [m = engine::Ref<M>(gm), method = method] {
+            if (m) (m.get()->*method)();
+        };
+    using S = Mako_SettingsManager;
+    const std::pair<const char*, void (S::*)()> settingsMethods[] = {
+        {"UpdateAudio", &S::UpdateAudio}, {"QualityUp", &S::QualityUp}, {"QualityDown", &S::QualityDown}};
+    for (const auto& [name, method] : settingsMethods)
+        ops[name] = [s = engine::Ref<S>(settings), method = method] {
+            if (s) (s.get()->*method)();
+        };
+    return ops;
+}
+
+Mako_GarageManager::Switch SwitchOf(const DataEntry& e) {
+    const std::string s = e.Text();
+    if (s == "On") return Mako_GarageManager::Switch::On;
+    if (s == "Off") return Mako_GarageManager::Switch::Off;
+    e.Fail("expected On or Off");
+}
+
+} // namespace
+
+void BuildGarageScene(engine::World& world) {
+    const RacingData data = ReadRacingData();
+    const farm::DataFile file("racing/garage.json");
+    const DataEntry root = file.root();
+    const Showroom showroom = ReadShowroom(root["showroom"]);
+    const DataEntry manager = root["manager"];
+    const DataEntry ui = root["interface"];
+    KitUi kit;
+    kit.styles = ReadKitUiStyles(ui["styles"]);
+    const engine::Vector2 resolution = ui["referenceResolution"].Vec2Above0();
+    const engine::Vector2 picture = ui["racePictureSize"].Vec2Above0();
+    FillRacingRecords(data);
+    world.GetOrAddSystem<engine::EventSystem>();
+
+    world.Build([&] {
+        BuildShowroom(world, showroom);
+        PlayableVehicles& pv = PlayableVehicles::Shared();
+        RaceData& rd = RaceData::Shared();
+
+        GameObject* managerObject = world.CreateGameObject(kGarageManager);
+        auto* gm = managerObject->AddComponent<Mako_GarageManager>();
+        gm->raceData = &rd;
+        gm->playableVehicles = &pv;
+        gm->vehicleColourData = &VehicleColourData::Shared();
+        gm->audioData = &AudioData::Shared();
+        gm->purchaseLevelUnlock = SwitchOf(manager["purchaseLevelUnlock"]);
+        gm->autoUnlockNextRace = SwitchOf(manager["autoUnlockNextRace"]);
+        gm->lockButtonText = manager["lockButtonText"].Text();
+        gm->openWorldName = manager["openWorldName"].Text();
+        gm->carAlpha = manager["carAlpha"].Float();
+        gm->uI.developerAddress = manager["developerAddress"].Text();
+        gm->uI.reviewAddress = manager["reviewAddress"].Text();
+
+        GameObject* menu = world.CreateGameObject("Main Menu");
+        menu->AddComponent<Mako_MainMenu>()->netmanager = kNetworkManagerTemplate;
+
+        // Every car on the stand, one shown at a time, in the materials its race car uses.
+        GameObject* stand = world.CreateGameObject("Turntable");
+        stand->transform()->SetPosition({0, 0.12f, 0});
+        stand->AddComponent<Turntable>()->degreesPerSecond = showroom.turnSpeed;
+        for (int v = 0; v < pv.numberOfCars; ++v) {
+            const auto i = static_cast<size_t>(v);
+            const engine::CarMaterials m{pv.carMaterial[i], pv.rimMaterial[i], pv.glassMaterial[i], pv.brakeMaterial[i]};
+            GameObject* car = engine::SportsCars::Build(world, data.cars[i].model, m, "Garage Car " + std::to_string(v));
+            car->transform()->SetParent(stand->transform(), false);
+            gm->sceneCarGlowLight.push_back(AddGlow(world, car->transform(), showroom.glow, {0, 0, 0, 0.1f}));
+            gm->sceneCarModel.push_back(car);
+        }
+
+        engine::Canvas* canvas = engine::CreateCanvas(world, "Canvas", 0, resolution);
+        BuildKitUi(world, ui["elements"], canvas->transform(), kit);
+        BindReferences(kit, gm->uI);
+        GameObject* frame = kit.Object("raceImages");
+        if (!frame) throw farm::DataError(std::string(kFile) + ": interface: no element \"raceImages\"");
+        for (int r = 0; r < rd.numberOfRaces; ++r) {
+            engine::RectTransform* rt = engine::CreateUiObject(world, "Race Image " + std::to_string(r), frame->transform());
+            rt->anchorMin = {0, 0};
+            rt->anchorMax = {1, 1};
+            rt->sizeDelta = {0, 0};
+            auto* image = rt->gameObject()->AddComponent<engine::RawImage>();
+            image->texture = TrackPicture(data.races[static_cast<size_t>(r)], static_cast<int>(picture.x), static_cast<int>(picture.y));
+            image->raycastTarget = false;
+            rt->transform()->SetAsFirstSibling();
+            gm->raceImage.push_back(rt->gameObject());
+        }
+
+        GameObject* settingsObject = world.CreateGameObject("Settings Manager");
+        auto* settings = settingsObject->AddComponent<Mako_SettingsManager>();
+        settings->audioToggle = kit.Get<engine::Toggle>("audioToggle");
+        settings->qualityText = kit.Get<engine::Text>("qualityText");
+        settings->qualityTextPrefix = manager["qualityTextPrefix"].Text();
+        if (!settings->audioToggle || !settings->qualityText)
+            throw farm::DataError(std::string(kFile) + ": interface: the settings need \"audioToggle\" and \"qualityText\"");
+        kit.Bind(Operations(gm, settings), kFile);
+    });
+}
+
+} // namespace racing

@@ -1,0 +1,110 @@
+#include "scenes/RacingCars.h"
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/SportsCars.h"
+#include "platform/vehicle/VehicleController.h"
+#include "racing/garage/PlayableVehicles.h"
+
+namespace racing {
+namespace {
+
+// Sports-car driving: light, quick through its gears, sharp on the wheel.
+void MakeDrivable(engine::GameObject* car, engine::CarModel model, const CarTuning& t, float topSpeed, float torque) {
+    auto* body = car->AddComponent<engine::Rigidbody>();
+    body->mass = t.mass;
+    body->centerOfMass = t.centerOfMass;
+    auto* box = car->AddComponent<engine::BoxCollider>();
+    box->center = t.colliderCenter;
+    box->size = t.colliderSize;
+    auto* drive = car->AddComponent<engine::VehicleController>();
+    drive->maxSpeed = topSpeed;
+    drive->engineTorque = torque;
+    drive->minEngineRPM = t.minEngineRPM;
+    drive->maxEngineRPM = t.maxEngineRPM;
+    drive->gearRatios = t.gearRatios;
+    drive->reverseGearRatio = t.reverseGearRatio;
+    drive->finalDriveRatio = t.finalDriveRatio;
+    drive->brakeForce = t.brakeForce;
+    drive->maxSteerAngle = t.maxSteerAngle;
+    drive->steerSpeed = t.steerSpeed;
+    drive->suspensionRestLength = t.suspensionRestLength;
+    drive->suspensionStiffness = t.suspensionStiffness;
+    drive->suspensionDamping = t.suspensionDamping;
+    drive->tyreGrip = t.tyreGrip;
+    drive->shiftDelay = t.shiftDelay;
+    for (const char* name : {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"}) {
+        engine::Transform* w = car->transform()->Find(name);
+        if (!w) continue;
+        engine::VehicleWheel wheel;
+        wheel.wheel = w;
+        wheel.radius = engine::SportsCars::WheelRadius(model);
+        wheel.steer = name[6] == 'F' ? 1.f : 0.f;
+        wheel.power = name[6] == 'R'; // rear-wheel drive
+        drive->wheels.push_back(wheel);
+    }
+}
+
+} // namespace
+
+engine::ParticleSystem* AddGlow(engine::World& world, engine::Transform* car, const GlowLook& look, engine::Color start) {
+    engine::GameObject* go = world.CreateGameObject("Neon Glow");
+    go->transform()->SetParent(car, false);
+    go->transform()->localPosition = {0, look.height, 0};
+    auto* glow = go->AddComponent<engine::ParticleSystem>();
+    glow->shape = engine::ParticleShape::Sphere;
+    glow->shapeRadius = look.radius;
+    glow->emissionRate = look.emissionRate;
+    glow->maxParticles = look.maxParticles;
+    glow->startLifetime = look.lifetime;
+    glow->startSpeed = look.speed;
+    glow->startSize = look.size;
+    glow->endSizeMultiplier = 1.3f;
+    glow->startColor = start;
+    glow->endColor = {start.r, start.g, start.b, 0.f};
+    glow->additive = true;
+    glow->randomness = 0.3f;
+    return glow;
+}
+
+void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, const GlowLook& glowLook) {
+    for (size_t i = 0; i < data.cars.size(); ++i) {
+        const CarEntry car = data.cars[i];
+        const CarTuning tuning = data.tuning;
+        const int index = static_cast<int>(i);
+        world.RegisterTemplate(PlayerCarTemplate(index), [car, tuning, index, glowLook](engine::World& w) {
+            const PlayableVehicles& pv = PlayableVehicles::Shared();
+            const auto v = static_cast<size_t>(index);
+            engine::CarMaterials m;
+            if (v < pv.carMaterial.size()) m = {pv.carMaterial[v], pv.rimMaterial[v], pv.glassMaterial[v], pv.brakeMaterial[v]};
+            else m = engine::CarMaterials::Make(car.name);
+            engine::GameObject* go = engine::SportsCars::Build(w, car.model, m, PlayerCarTemplate(index));
+            MakeDrivable(go, car.model, tuning, car.topSpeed, car.engineTorque);
+            const engine::Color glow = v < pv.carGlowLight.size() && pv.carGlowLight[v] ? pv.carGlowLight[v]->startColor
+                                                                                       : engine::Color{0, 0, 0, 0.1f};
+            AddGlow(w, go->transform(), glowLook, glow);
+            return go;
+        });
+    }
+    for (size_t i = 0; i < data.opponents.size(); ++i) {
+        const OpponentCar car = data.opponents[i];
+        const CarTuning tuning = data.tuning;
+        const float top = data.cars.empty() ? 200.f : data.cars[0].topSpeed;
+        const float torque = data.cars.empty() ? 400.f : data.cars[0].engineTorque;
+        const int index = static_cast<int>(i);
+        world.RegisterTemplate(OpponentCarTemplate(index), [car, tuning, top, torque, index](engine::World& w) {
+            engine::CarMaterials m = engine::CarMaterials::Make(OpponentCarTemplate(index));
+            m.body->color = car.paint;
+            m.rim->color = {0.25f, 0.25f, 0.27f, 1};
+            m.brake->color = {0.9f, 0.1f, 0.08f, 1};
+            m.glass->color = {0.2f, 0.25f, 0.3f, 0.6f};
+            engine::GameObject* go = engine::SportsCars::Build(w, car.model, m, OpponentCarTemplate(index));
+            MakeDrivable(go, car.model, tuning, top, torque);
+            // Every enabled controller follows the player's keys; a computer racer drives its own.
+            go->GetComponent<engine::VehicleController>()->SetEnabled(false);
+            return go;
+        });
+    }
+}
+
+} // namespace racing
