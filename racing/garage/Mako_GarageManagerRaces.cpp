@@ -60,7 +60,8 @@ void Mako_GarageManager::BrowseRace(int step) {
         Say(uI.selectRaceText, "Select Race");
         Show(uI.raceLockedIcon, false);
         CalculateRewardText();
-        if (step > 0) Show(uI.raceDetails, true);
+        // An open race always shows its laps, racers and prizes, whichever way it was reached.
+        Show(uI.raceDetails, true);
     }
 }
 
@@ -129,6 +130,9 @@ void Mako_GarageManager::AcceptPurchaseUnlockRace() {
     Show(uI.raceLockedIcon, false);
     Show(uI.raceDetailsWindow, true);
     Say(uI.selectRaceText, "Select Race");
+    // The race just opened is raced next: its laps, racers and own prizes show.
+    Show(uI.raceDetails, true);
+    CalculateRewardText();
     Show(uI.unlockRaceConfirmWindow, false);
     ShowBalance();
 }
