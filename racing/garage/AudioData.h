@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/engine/ProcessState.h"
 #include "racing/garage/WholeRunRecord.h"
 
 namespace racing {
 
 class AudioData : public WholeRunRecord<AudioData> {
 public:
+    static inline const bool registered_ = engine::ProcessState::Register("AudioData", &AudioData::ResetStatics);
+
     enum class MusicSelection { ListOrder = 0, Random = 1 };
 
     MusicSelection musicSelection = MusicSelection::ListOrder;

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/Material.h"
+#include "platform/engine/ProcessState.h"
 #include "racing/garage/WholeRunRecord.h"
 
 namespace racing {
@@ -18,6 +19,8 @@ struct GlowLight {
 
 class PlayableVehicles : public WholeRunRecord<PlayableVehicles> {
 public:
+    static inline const bool registered_ = engine::ProcessState::Register("PlayableVehicles", &PlayableVehicles::ResetStatics);
+
     int startingCurrency = 0;
     int paintPrice = 0, brakeColorPrice = 0, rimColorPrice = 0, glassColorPrice = 0, glowPrice = 0;
     int upgradeSpeedPrice = 0, upgradeAccelerationPrice = 0, upgradeBrakesPrice = 0, upgradeTiresPrice = 0,

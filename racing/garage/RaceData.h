@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/ProcessState.h"
 #include "racing/garage/WholeRunRecord.h"
 
 namespace racing {
 
 class RaceData : public WholeRunRecord<RaceData> {
 public:
+    static inline const bool registered_ = engine::ProcessState::Register("RaceData", &RaceData::ResetStatics);
+
     int numberOfRaces = 0;
     std::vector<std::string> raceNames;
     std::vector<bool> raceLocked;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/PrefKey.h"
+#include "platform/engine/ProcessState.h"
 
 namespace racing {
 
@@ -17,10 +18,12 @@ public:
     static int Count(const engine::IntKey& key, int whenAbsent, int limit);
 
     static void ResetStatics() { logged_.clear(); }
+    static bool LoggedNothing() { return logged_.empty(); }
 
 private:
     static void LogOnce(const std::string& key, const std::string& line);
     static inline std::set<std::string> logged_;
+    static inline const bool registered_ = engine::ProcessState::Register("StoredValues", &StoredValues::ResetStatics);
 };
 
 } // namespace racing

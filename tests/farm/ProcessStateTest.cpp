@@ -16,7 +16,16 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/SpriteLibrary.h"
+#include "racing/garage/AudioData.h"
+#include "racing/garage/InputData.h"
+#include "racing/garage/OpponentVehicles.h"
+#include "racing/garage/PlayableVehicles.h"
+#include "racing/garage/RaceData.h"
+#include "racing/garage/StoredValues.h"
+#include "racing/garage/VehicleColourData.h"
+#include "racing/garage/RacingKeys.h"
 #include "scenes/FarmScene.h"
+#include "scenes/RacingData.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -53,6 +62,14 @@ const std::map<std::string, std::function<bool()>>& Defaults() {
                     ShopsManager::TotalSCCoinsAmount == 0;
          }},
         {"ComingDirection", [] { return !ComingDirection::RightSide && !ComingDirection::LeftSide; }},
+        // The racing kit's whole-run records: empty until a kit scene fills them.
+        {"RaceData", [] { return !racing::RaceData::IsFilled() && racing::RaceData::Shared().raceNames.empty(); }},
+        {"PlayableVehicles", [] { return !racing::PlayableVehicles::IsFilled() && racing::PlayableVehicles::Shared().carMaterial.empty(); }},
+        {"VehicleColourData", [] { return !racing::VehicleColourData::IsFilled() && racing::VehicleColourData::Shared().redValues.empty(); }},
+        {"AudioData", [] { return !racing::AudioData::IsFilled() && racing::AudioData::Shared().music.empty(); }},
+        {"InputData", [] { return !racing::InputData::IsFilled(); }},
+        {"OpponentVehicles", [] { return !racing::OpponentVehicles::IsFilled(); }},
+        {"StoredValues", [] { return racing::StoredValues::LoggedNothing(); }},
     };
     return table;
 }
@@ -103,6 +120,10 @@ TEST_F(ProcessStateTest, AFarmRunFollowedByTheResetLeavesEveryClassAtItsDefaults
     engine::AudioListener::pause = true;
     engine::Physics::gravity = {0, -1, 0};
     engine::Physics::queriesHitTriggers = false;
+    // A visit to the racing kit: its records filled, a stored race number out of range noted.
+    racing::FillRacingRecords(racing::ReadRacingData());
+    racing::keys::RaceNumber.Set(99);
+    racing::StoredValues::Index(racing::keys::RaceNumber, 4);
     Frames(1);
 
     std::string away = AwayFromDefaults();

@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ProcessState.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Ui.h"
@@ -24,19 +25,7 @@
 
 namespace racing::testing {
 
-inline void ResetProcess() {
-    engine::PlayerPrefs::ResetStatics();
-    RaceData::ResetStatics();
-    PlayableVehicles::ResetStatics();
-    VehicleColourData::ResetStatics();
-    AudioData::ResetStatics();
-    InputData::ResetStatics();
-    OpponentVehicles::ResetStatics();
-    StoredValues::ResetStatics();
-    engine::AudioListener::ResetStatics();
-    engine::RenderSettings::ResetStatics();
-    engine::Input::Reset();
-}
+inline void ResetProcess() { engine::ResetProcessState(); }
 
 class GarageTest : public ::testing::Test {
 protected:
