@@ -60,15 +60,6 @@ int Reward(const DataEntry& e) {
     return v;
 }
 
-std::vector<engine::SpritePtr> AvatarPictures(const std::vector<engine::Color>& colours) {
-    std::vector<engine::SpritePtr> out;
-    engine::SpritePtr face = engine::SpriteLibrary::Get("circle");
-    for (size_t i = 0; i < colours.size(); ++i)
-        out.push_back(std::make_shared<engine::Sprite>(
-            engine::Sprite{"Avatar" + std::to_string(i + 1), face ? face->texture : nullptr, colours[i]}));
-    return out;
-}
-
 void BuildJobPanels(engine::World& world, GameManager& gm, const MarketData& market, Transform* winPanel,
                     Transform* failPanel, Transform* doubleReward) {
     const UiSheet& sheet = market.sheet;
@@ -92,6 +83,15 @@ void BuildJobPanels(engine::World& world, GameManager& gm, const MarketData& mar
 }
 
 } // namespace
+
+std::vector<engine::SpritePtr> AvatarPictures(const std::vector<engine::Color>& colours) {
+    std::vector<engine::SpritePtr> out;
+    engine::SpritePtr face = engine::SpriteLibrary::Get("circle");
+    for (size_t i = 0; i < colours.size(); ++i)
+        out.push_back(std::make_shared<engine::Sprite>(
+            engine::Sprite{"Avatar" + std::to_string(i + 1), face ? face->texture : nullptr, colours[i]}));
+    return out;
+}
 
 MarketData LoadMarketData() { return LoadMarketData(DataFile("market.json")); }
 

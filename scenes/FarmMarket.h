@@ -27,6 +27,8 @@ struct MarketData {
 
 // Read and checked before anything is built: DataError names the file and entry.
 MarketData LoadMarketData(const DataFile& file);
+// The avatars' pictures, "AvatarID" - 1 in this list.
+std::vector<engine::SpritePtr> AvatarPictures(const std::vector<engine::Color>& colours);
 MarketData LoadMarketData(); // data/market.json
 
 // Adds the market and the job panels' contents to a farm built from `layout`; returns its

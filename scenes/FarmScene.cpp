@@ -23,6 +23,7 @@
 #include "scenes/FieldsInScene.h"
 #include "scenes/MachinesInScene.h"
 #include "scenes/MenuScene.h"
+#include "scenes/TutorialAndPause.h"
 
 namespace farm {
 
@@ -440,9 +441,11 @@ GameManager* FarmBuilder::Build() {
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     const MarketData market = LoadMarketData(); // a bad file builds nothing
     const FarmLook look = LoadFarmLook();
+    const TutorialData tutorial = LoadTutorialData();
     EnsureAdvertising(world);
     GameManager* gm = FarmBuilder(world, layout, look).Build();
     BuildFarmMarket(world, *gm, layout, market);
+    BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);
     DressFarmTexts(*gm, look);
     return gm;
 }

@@ -5,6 +5,7 @@
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "farm/gameplay/Tags.h"
+#include "farm/gameplay/TutorialScript.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
@@ -95,6 +96,7 @@ bool AttachMachine::Attach(MachineJob& machine) {
     if (keys::TutorialID.Get() == 1 && machine.Job == JobToDo::plowing) {
         keys::TutorialID.Set(2);
         keys::TutorialTimer.Set(20);
+        if (auto* tutorial = gameObject()->world().FindObjectOfType<TutorialScript>()) tutorial->ShowTutorial();
     }
     machine.ThisMachineIsSelected = true;
     Hitch(machine, hitch);

@@ -20,6 +20,8 @@ TEST(FarmWindow, TheFarmAndTheMenuAreDrawnUnderTheSkyOnGrass) {
         SCOPED_TRACE(c.scene);
         fs::path dir = window_run::RunFolder(std::string("farm_window_") + c.scene);
         fs::path png = dir / "shot.png";
+        // A later start: no intro camera in front of the farm.
+        ASSERT_EQ(game_process::Run("prefs --prefs " + (dir / "prefs.sqlite3").string() + " set TutorialID int 3", dir).status, 0);
         ASSERT_EQ(window_run::RunWindowed(std::string("--scene ") + c.scene + " --frames 20 --screenshot " + png.string(), dir), 0);
         window_run::Shot shot;
         ASSERT_TRUE(window_run::ReadShot(png, shot)) << shot.error;

@@ -34,6 +34,7 @@ using testing::FarmTest;
 class FarmLookTest : public FarmTest {
 protected:
     GameManager* LoadFarm() {
+        keys::TutorialID.Set(3); // a later start: no intro in front of the farm
         RegisterFarmScenes(world);
         world.LoadScene(kFarmSceneIndex);
         world.Step(0.02f);

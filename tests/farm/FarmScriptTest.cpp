@@ -63,7 +63,7 @@ std::vector<Pose> TractorPoses(const std::string& out) {
 TEST(FarmScript, TheChosenTractorDrivesTurnsAndBrakesOnItsWheels) {
     const fs::path prefs = fs::temp_directory_path() / ("tf_farm_drive_" + std::to_string(::getpid()) + ".sqlite3");
     int status = -1;
-    const std::string out = Game("--headless --prefs " + prefs.string() + " --scene Farm --script " + TF_SOURCE_DIR +
+    const std::string out = Game("--headless --prefs " + prefs.string() + " --script " + TF_SOURCE_DIR +
                                     "/scripts/farm_drive.tfs",
                                 status);
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(SwitchingScript, TheTractorIsWhereItWasLeftWhenTheGameStartsAgain) {
-    const std::string first = Game("farm_keep_place.tfs");
+    const std::string first = Game("farm_keep_place.tfs", "");
     const std::vector<Place> driven = Places(first, "Tractor0");
     ASSERT_EQ(driven.size(), 3u) << first;
     ASSERT_GT(Apart(driven[0], driven[2]), 8.f) << "it drove away from its start\n" << first;

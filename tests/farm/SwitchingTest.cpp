@@ -31,6 +31,7 @@ float FlatGap(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 class SwitchingTest : public testing::FarmTest {
 protected:
     void LoadFarm() {
+        keys::TutorialID.Set(3); // a later start: no intro holding the tractor
         RegisterFarmScenes(world);
         world.services.network = engine::NetworkReachability::NotReachable;
         world.LoadScene(kFarmSceneIndex);
