@@ -37,6 +37,7 @@ TEST_P(HeldPedalTest, TheBrakingWinsOverTheHeldPedal) {
     keys::LastYPos.Set(0.15f);
     keys::LastZPos.Set(400.f);
     keys::LastYRot.Set(180.f);
+    keys::TutorialID.Set(3); // a later start: no intro holding the tractor
     if (c.store) c.store();
     world.services.advertsAvailable = false;
     world.GetOrAddSystem<engine::InputSystem>();

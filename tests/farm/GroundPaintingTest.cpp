@@ -96,6 +96,7 @@ protected:
         keys::MachineAttached.Set(1);
         keys::MachineName.Set("plowing");
         keys::JobToDo.Set("plowing");
+        keys::TutorialID.Set(3); // a later start: no intro holding the tractor
         world.GetOrAddSystem<engine::InputSystem>();
         world.services.network = engine::NetworkReachability::NotReachable;
         scenes::RegisterAllScenes(world);
