@@ -1,9 +1,12 @@
 #include "scenes/RacingCars.h"
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/SportsCars.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSounds.h"
 #include "racing/garage/PlayableVehicles.h"
 
 namespace racing {
@@ -45,6 +48,22 @@ void MakeDrivable(engine::GameObject* car, engine::CarModel model, const CarTuni
     }
 }
 
+// The engine note, higher and wider-ranging than a tractor's.
+void AddEngineSound(engine::GameObject* car) {
+    static const engine::AudioClipPtr hum = engine::AudioClip::Synth("engine");
+    auto* source = car->AddComponent<engine::AudioSource>();
+    source->clip = hum;
+    source->loop = true;
+    source->spatialBlend = 1;
+    source->minDistance = 12;
+    auto* sounds = car->AddComponent<engine::VehicleSounds>();
+    sounds->engineSound = source;
+    sounds->idlePitch = 0.9f;
+    sounds->maxPitch = 2.6f;
+    sounds->idleVolume = 0.3f;
+    sounds->fullVolume = 0.8f;
+}
+
 } // namespace
 
 engine::ParticleSystem* AddGlow(engine::World& world, engine::Transform* car, const GlowLook& look, engine::Color start) {
@@ -80,6 +99,7 @@ void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, co
             else m = engine::CarMaterials::Make(car.name);
             engine::GameObject* go = engine::SportsCars::Build(w, car.model, m, PlayerCarTemplate(index));
             MakeDrivable(go, car.model, tuning, car.topSpeed, car.engineTorque);
+            AddEngineSound(go);
             const engine::Color glow = v < pv.carGlowLight.size() && pv.carGlowLight[v] ? pv.carGlowLight[v]->startColor
                                                                                        : engine::Color{0, 0, 0, 0.1f};
             AddGlow(w, go->transform(), glowLook, glow);
