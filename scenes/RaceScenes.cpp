@@ -22,6 +22,7 @@ using engine::GameObject;
 
 void BuildRaceScene(engine::World& world, const RaceEntry& race, bool openWorld) {
     using engine::Models;
+    FillRacingRecords(ReadRacingData()); // a race opened straight from the command line comes first
     world.GetOrAddSystem<engine::EventSystem>();
     world.Build([&] {
         engine::RenderSettings::fog = true;
