@@ -143,6 +143,9 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
 
     f.rescuePosition = root["rescue"]["position"].Vec3();
     f.rescueRotation = root["rescue"]["rotation"].Vec3();
+    f.rescueTopSpeed = root["rescue"]["topSpeed"].FloatAbove0();
+    f.savePlaceSeconds = root["savePlace"]["everySeconds"].FloatAbove0();
+    f.savePlaceAfterDetachSeconds = root["savePlace"]["afterDetachSeconds"].FloatAbove0();
     f.cameraDistance = root["camera"]["distance"].FloatAbove0();
     f.cameraHeight = root["camera"]["height"].FloatAbove0();
 

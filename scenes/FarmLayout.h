@@ -74,6 +74,9 @@ struct FarmLayout {
     PlaceLayout seedShed;
     int minPrice = 0, maxPrice = 0, priceRedrawSeconds = 300;
     engine::Vector3 rescuePosition, rescueRotation;
+    float rescueTopSpeed = 15;              // km/h
+    float savePlaceSeconds = 30;            // the vehicles' places are saved this often
+    float savePlaceAfterDetachSeconds = 2;  // and this long after a detach
     float cameraDistance = 8, cameraHeight = 3;
     std::vector<std::pair<engine::Vector2, engine::Vector2>> fences;
     std::vector<engine::Vector2> trees;

@@ -107,9 +107,13 @@ MarketData LoadMarketData(const DataFile& file) {
     const DataEntry ui = root["interface"];
     m.shopCaption = ui["shopCaption"].Text();
     const DataEntry rewards = root["jobRewards"];
+    m.rewards.plowing = Reward(rewards["plowing"]);
+    m.rewards.seeding = Reward(rewards["seeding"]);
+    m.rewards.spraying = Reward(rewards["spraying"]);
     m.rewards.harvesting = Reward(rewards["harvesting"]);
     m.rewards.selling = Reward(rewards["selling"]);
     m.rewards.xpPerWonJob = Reward(rewards["xpPerWonJob"]);
+    m.rewards.freeCoinsCash = Reward(rewards["freeCoinsCash"]);
     const DataEntry colours = ui["avatarColors"];
     if (colours.size() == 0) colours.Fail("expected at least one colour");
     for (size_t i = 0; i < colours.size(); ++i) m.avatarColors.push_back(colours[i].Colour());

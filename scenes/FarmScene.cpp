@@ -421,6 +421,9 @@ GameManager* FarmBuilder::Build() {
         gm = manager->AddComponent<GameManager>();
         gm->RescuePosition = layout.rescuePosition;
         gm->RescueEulerAngles = layout.rescueRotation;
+        gm->RescueTopSpeed = layout.rescueTopSpeed;
+        gm->SavePlaceSeconds = layout.savePlaceSeconds;
+        gm->SavePlaceAfterDetachSeconds = layout.savePlaceAfterDetachSeconds;
         Ground();
         Fields();
         BuildFieldsInScene(world, *gm, layout);

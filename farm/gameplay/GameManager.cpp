@@ -53,7 +53,7 @@ void GameManager::Awake() {
     if (keys::MachineBought(JobName(JobToDo::harvesting)).Get() == 1) OfferHarvester();
     // A job that ran when the game was left is not resumed.
     keys::TimerStarts.Set(0);
-    Invoke(&GameManager::SyncPlayerLastPos, 30.f);
+    Invoke(&GameManager::SyncPlayerLastPos, SavePlaceSeconds);
     AssignSyncPos();
     CanStartJob = false;
     StartJob = false;
@@ -134,13 +134,7 @@ void GameManager::StartingJobToggle() {
             JobClockStarted();
             TimerForJob();
         }
-        switch (Job) {
-        case JobToDo::plowing: keys::SCForTask.Set(99); break;
-        case JobToDo::seeding: keys::SCForTask.Set(149); break;
-        case JobToDo::spraying: keys::SCForTask.Set(199); break;
-        case JobToDo::harvesting:
-        case JobToDo::selling: break;
-        }
+        if (const int coins = Rewards.TaskCoins(Job); coins >= 0) keys::SCForTask.Set(coins);
         SetMachineOn(machine, true);
         SetButtonPicture(button, JobOnBtn);
         if (Job == JobToDo::plowing || Job == JobToDo::seeding) Invoke(&GameManager::ActiveEffect, 1.f);
@@ -235,7 +229,7 @@ engine::Routine GameManager::LoadAsync(int sceneIndex) {
 }
 
 void GameManager::DetachMachine() {
-    Invoke(&GameManager::SyncPlayerLastPos, 2.f);
+    Invoke(&GameManager::SyncPlayerLastPos, SavePlaceAfterDetachSeconds);
     Show(DetachButton, false);
     GameObject* hitched = HitchedMachine();
     JobMachine* machine = MachineJobOn(hitched);
@@ -386,7 +380,7 @@ void GameManager::PointCameraAt(GameObject* vehicle) const {
 void GameManager::SyncPlayerLastPos() {
     // One saving cycle at a time: a direct call saves now and restarts the cycle.
     CancelInvoke(&GameManager::SyncPlayerLastPos);
-    Invoke(&GameManager::SyncPlayerLastPos, 30.f);
+    Invoke(&GameManager::SyncPlayerLastPos, SavePlaceSeconds);
     engine::VehicleController* tractor = ChosenTractor();
     if (!tractor) return;
     const engine::Vector3 p = tractor->transform()->position();
@@ -610,7 +604,7 @@ void GameManager::ResetThisVehicle() {
     if (body) body->velocity = body->angularVelocity = engine::Vector3::zero();
     Player->transform()->SetPositionAndRotation(RescuePosition, engine::Quaternion::Euler(RescueEulerAngles));
     if (body) body->velocity = body->angularVelocity = engine::Vector3::zero();
-    if (auto* controller = Player->GetComponent<engine::VehicleController>()) controller->maxSpeed = 15.f;
+    if (auto* controller = Player->GetComponent<engine::VehicleController>()) controller->maxSpeed = RescueTopSpeed;
     CanStartJob = false;
 }
 
@@ -651,12 +645,12 @@ void GameManager::ResetMachines() {
 void GameManager::GiveFreeCoins() {
     Show(FreeCoinsButton, false);
     if (PayCash) {
-        PayCash(FreeCoinsCash);
+        PayCash(Rewards.freeCoinsCash);
     } else {
         const IntKey cash = ShopKeys::TotalCash();
         const IntKey lifetime = keys::Lifetime(ShopKeys::TotalCashKey);
-        cash.Set(engine::AddSaturated(cash.Get(), FreeCoinsCash));
-        lifetime.Set(engine::AddSaturated(lifetime.Get(), FreeCoinsCash));
+        cash.Set(engine::AddSaturated(cash.Get(), Rewards.freeCoinsCash));
+        lifetime.Set(engine::AddSaturated(lifetime.Get(), Rewards.freeCoinsCash));
     }
     for (WalletView* screen : gameObject()->world().FindObjectsOfType<WalletView>()) screen->UpdateCashCoins();
 }

@@ -68,7 +68,9 @@ public:
     JobRewards Rewards;
     // Pays cash into the wallet (the market sets it); unset, the stored balance is raised directly.
     std::function<void(int cash)> PayCash;
-    int FreeCoinsCash = 250;
+    float RescueTopSpeed = 15;              // km/h of a vehicle put back on the road
+    float SavePlaceSeconds = 30;            // the vehicles' places are saved this often
+    float SavePlaceAfterDetachSeconds = 2;  // and this long after a detach
 
     // Process-wide: shared by every farm component, kept across scene changes.
     static inline int TimeLeft = 0;

@@ -75,6 +75,8 @@ TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
         {"/interface/rects/PauseButton", nullptr, "data/farm.json: interface.rects.PauseButton: missing"},
         {"/interface/labels/HomeButton", nullptr, "(no error)"}, // not an element of the farm
         {"/ground", 3, "data/farm.json: ground: expected an object"},
+        {"/rescue/topSpeed", 0, "data/farm.json: rescue.topSpeed: expected a number above 0"},
+        {"/savePlace/everySeconds", nullptr, "data/farm.json: savePlace.everySeconds: missing"},
     };
     for (const Case& c : cases) {
         json data = RealFarmData();
