@@ -149,11 +149,11 @@ TEST_F(GarageTest, QuitAsksFirst) {
     Open();
     Press("Quit Button");
     EXPECT_TRUE(Active("quitConfirmWindow"));
-    Press("Quit No");
+    Press("quitConfirmWindow No");
     EXPECT_FALSE(Active("quitConfirmWindow"));
     EXPECT_FALSE(world.quitRequested);
     Press("Quit Button");
-    Press("Quit Yes");
+    Press("quitConfirmWindow Yes");
     EXPECT_TRUE(world.quitRequested);
 }
 
