@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <SDL.h>
+
+#include "platform/engine/Debug.h"
 #include "platform/render/Window.h"
 
 namespace app {
@@ -38,6 +41,10 @@ std::unique_ptr<Frontend> Frontend::OpenWindow(engine::World& world, std::string
     engine::WindowOptions options;
     auto window = engine::Window::Open(world, options, error);
     if (!window) return nullptr;
+    // With a desktop, "open this address" goes to the browser.
+    world.services.openURL = [](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) engine::Debug::LogWarning("cannot open " + url + ": " + SDL_GetError());
+    };
     return std::make_unique<WindowFrontend>(std::move(window));
 }
 
