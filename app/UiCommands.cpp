@@ -1,14 +1,16 @@
-// Automation commands that work the interface (press, tap) and what print adds for widgets and vehicles.
+// Automation commands that work the interface (press, tap, hold) and what print adds for widgets and vehicles.
 #include <string>
 
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -69,6 +71,42 @@ void RegisterUiCommands(CommandTable& table) {
         return [point, said = a[0] + " " + a[1]](ScriptContext& c, std::string&) {
             bool hit = c.world.GetOrAddSystem<engine::EventSystem>().Tap(point);
             c.output = "tap " + said + (hit ? " hit" : " missed");
+            return true;
+        };
+    });
+    // A pointer held down on a button (and let go), for what acts while held: the pointer goes to the
+    // button's middle and stays pressed until `hold NAME up`.
+    table.Add("hold", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
+        if (a[1] != "down" && a[1] != "up") {
+            why = "hold wants NAME down or NAME up";
+            return {};
+        }
+        if (a[1] == "up")
+            return [](ScriptContext&, std::string&) {
+                engine::Input::SetMouseButton(0, false);
+                return true;
+            };
+        return [name = a[0]](ScriptContext& c, std::string& err) {
+            engine::GameObject* go = c.world.Find(name);
+            auto* selectable = go ? go->GetComponent<engine::Selectable>() : nullptr;
+            auto* rect = go ? go->GetComponent<engine::RectTransform>() : nullptr;
+            if (!selectable || !rect) {
+                err = "no active button named \"" + name + "\"";
+                return false;
+            }
+            if (!selectable->IsUsable()) {
+                err = "button \"" + name + "\" is not usable now";
+                return false;
+            }
+            const engine::Rect r = rect->GetScreenRect();
+            const engine::Vector2 middle{r.x + r.width / 2, r.y + r.height / 2};
+            auto& events = c.world.GetOrAddSystem<engine::EventSystem>();
+            if (engine::EventSystem::HandlerFor(events.RaycastUI(middle)) != selectable) {
+                err = "button \"" + name + "\" is covered by something else";
+                return false;
+            }
+            engine::Input::SetMousePosition(middle);
+            engine::Input::SetMouseButton(0, true);
             return true;
         };
     });

@@ -132,6 +132,7 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
     f.sellingPoint = ReadPlace(root["sellingPoint"]);
     f.sellingSideOffset = root["sellingPoint"]["sideOffset"].FloatAbove0();
     f.seedShed = ReadPlace(root["seedShed"]);
+    f.machineShop = ReadPlace(root["machineShop"]);
 
     const DataEntry prices = root["prices"];
     f.minPrice = prices["MinPrice"].Int();

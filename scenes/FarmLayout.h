@@ -72,6 +72,7 @@ struct FarmLayout {
     PlaceLayout sellingPoint;
     float sellingSideOffset = 10;
     PlaceLayout seedShed;
+    PlaceLayout machineShop;
     int minPrice = 0, maxPrice = 0, priceRedrawSeconds = 300;
     engine::Vector3 rescuePosition, rescueRotation;
     float rescueTopSpeed = 15;              // km/h

@@ -19,6 +19,7 @@
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmDressing.h"
 #include "scenes/FarmMarket.h"
+#include "scenes/FarmShops.h"
 #include "scenes/FarmWorkers.h"
 #include "scenes/FieldsInScene.h"
 #include "scenes/MachinesInScene.h"
@@ -215,7 +216,12 @@ void FarmBuilder::Vehicles() {
     Make("Owned", tag->transform())->AddComponent<engine::Text>(); // its machine says whether it is owned
     GameObject* effects = Make("Effects", harvester->transform());
     effects->SetActive(false);
-    Make("HarviCenter", harvester->transform())->tag = tags::HarvesterCenter;
+    GameObject* centre = Make("HarviCenter", harvester->transform());
+    centre->tag = tags::HarvesterCenter;
+    // What the selling point and its sides feel: a body of its own riding along, so what it touches
+    // in the fields is not told to the harvester's own work as well.
+    Box(centre, {1.5f, 2, 1.5f}, true, {0, 1, 0});
+    centre->AddComponent<engine::Rigidbody>()->isKinematic = true;
     GameObject* harvesterHome = Make(layout.harvester.objectName + "Home", nullptr, layout.harvester.position);
     harvesterHome->transform()->SetLocalEulerAngles({0, layout.harvester.yaw, 0});
     auto* harvesterPlace = harvester->AddComponent<SavePosition>();
@@ -283,6 +289,10 @@ void FarmBuilder::Places() {
     GameObject* storage = Make(shed.name, nullptr, shed.position);
     storage->tag = tags::SeedStorage;
     Box(storage, {shed.size.x, 4, shed.size.y}, true, {0, 2, 0});
+    const PlaceLayout& ms = layout.machineShop;
+    GameObject* machineShop = Make(ms.name, nullptr, ms.position);
+    machineShop->tag = tags::MachineShop;
+    Box(machineShop, {ms.size.x, 4, ms.size.y}, true, {0, 2, 0});
 }
 
 void FarmBuilder::Scenery() {
@@ -445,9 +455,12 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     const MarketData market = LoadMarketData(); // a bad file builds nothing
     const FarmLook look = LoadFarmLook();
     const TutorialData tutorial = LoadTutorialData();
+    const ShopsData shopsData = LoadShopsData();
+    CheckSeedShops(layout, market.totalShops);
     EnsureAdvertising(world);
     GameManager* gm = FarmBuilder(world, layout, look).Build();
-    BuildFarmMarket(world, *gm, layout, market);
+    ShopsManager* shops = BuildFarmMarket(world, *gm, layout, market);
+    BuildFarmShops(world, *gm, layout, shops, shopsData, look);
     BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);
     DressFarmTexts(*gm, look);
     return gm;

@@ -273,6 +273,9 @@ private:
         if (GameObject* shed = world.Find(layout.seedShed.name))
             Behind(shed, layout.seedShed.size, b.seedShedYaw, Models::Shed(b.shedWalls, b.shedRoof), {8.2f, 5.8f, 10.2f});
         if (GameObject* selling = world.Find(layout.sellingPoint.name)) Silos(selling);
+        // The machine shop: a barn-red hall, told apart from the seed shops at a glance.
+        if (GameObject* machineShop = world.Find(layout.machineShop.name))
+            Behind(machineShop, layout.machineShop.size, b.shopYaw, Models::Shed(b.barnWalls, b.barnRoof), {8.2f, 5.8f, 10.2f});
 
         Farmhouse();
         HayBales();

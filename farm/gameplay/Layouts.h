@@ -18,6 +18,16 @@ inline constexpr int TagLoad = 1;
 // A field: its ground tiles first, then its field parts and its farmers.
 inline constexpr int FieldGround = 0;
 
+// A shop zone: its marker is found by name, for its building, forecourt and side triggers come first.
+inline constexpr const char* ShopMarker = "Marker";
+// The harvester's unloading pipe: the grain it pours comes first.
+inline constexpr int PipeGrain = 0;
+
+inline engine::GameObject* ShopMarkerOf(const engine::GameObject* shop) {
+    engine::Transform* t = shop ? shop->transform()->Find(ShopMarker) : nullptr;
+    return t ? t->gameObject() : nullptr;
+}
+inline engine::GameObject* PipeGrainOf(const engine::GameObject* pipe) { return ChildOf(pipe, PipeGrain); }
 inline engine::GameObject* PopUpFrameOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpFrame); }
 inline engine::GameObject* PopUpTextsOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpTexts); }
 inline engine::GameObject* PopUpCloseOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpClose); }

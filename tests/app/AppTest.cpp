@@ -124,6 +124,7 @@ TEST_F(AppTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
         {"pref set K int x", "not a 32-bit"},
         {"pref frob K", "get or set"},
         {"print \"unclosed", "unclosed quote"},
+        {"hold GoldPlus sideways", "hold wants NAME down or NAME up"},
     };
     for (const auto& c : cases) {
         auto script = Script("pref set Touched int 1\n# a comment\n\n" + c.line + "\n");
@@ -198,6 +199,30 @@ TEST_F(AppTest, InterfaceCommandsPressTapAndPrintWidgets) {
     EXPECT_NE(r.out.find("tap 640 720 missed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tap 640 128 hit"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("test.tfs:6: no active button named \"NoSuchButton\""), std::string::npos) << r.err;
+}
+
+TEST_F(AppTest, HoldKeepsAButtonDownUntilItIsLetGo) {
+    // The tractor put into the machine shop; its converter counts while minus is held.
+    auto script = Script(
+        "pref set TotalGCCoins int 5\n"
+        "move Tractor0 470 0.5 426\n"
+        "wait 1\n"
+        "print GoldAmount\n"
+        "hold GoldMinus down\n"
+        "frames 3\n"
+        "hold GoldMinus up\n"
+        "frames 3\n"
+        "print GoldAmount\n"
+        "hold NoSuchButton down\n");
+    Result r = Game(Headless() + "--scene Farm --script " + script.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("GoldAmount active=1 pos=(0, 0, 0) rot=(0, 0, 0) text=\"5\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok hold GoldMinus down"), std::string::npos) << r.out;
+    const size_t second = r.out.rfind("GoldAmount");
+    ASSERT_NE(second, std::string::npos);
+    const std::string after = r.out.substr(second, r.out.find('\n', second) - second);
+    EXPECT_NE(after.find("text=\"2\""), std::string::npos) << "one step per held frame, three frames: " << after;
+    EXPECT_NE(r.err.find("test.tfs:10: no active button named \"NoSuchButton\""), std::string::npos) << r.err;
 }
 
 // "NAME active=1 pos=(x, y, z) ... speed=S" -> position and speed.

@@ -1,0 +1,250 @@
+#include "farm/market/ShopFunctionality.h"
+
+#include <charconv>
+#include <optional>
+
+#include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/ShowObjects.h"
+#include "platform/engine/WholeNumbers.h"
+#include "farm/machinery/MachineJob.h"
+#include "platform/audio/AudioSource.h"
+
+namespace farm {
+
+namespace {
+
+bool SoundsOn() { return keys::Sounds.Get() == 0; }
+
+void PlaySound(engine::AudioSource* source) {
+    if (source && SoundsOn()) source->Play();
+}
+
+void PlaySoundOf(engine::GameObject* obj) {
+    if (obj) PlaySound(obj->GetComponent<engine::AudioSource>());
+}
+
+void SetText(engine::Text* label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+void SetText(engine::Text* label, int number) { SetText(label, std::to_string(number)); }
+
+// The job whose ownership key a machine of the screen has; the plough is never for sale.
+std::optional<JobToDo> JobForSale(int machine) {
+    switch (machine) {
+    case 1: return JobToDo::seeding;
+    case 2: return JobToDo::spraying;
+    case 3: return JobToDo::harvesting;
+    default: return std::nullopt;
+    }
+}
+
+IntKey Ownership(JobToDo job) { return keys::MachineBought(JobName(job)); }
+
+} // namespace
+
+const std::vector<std::string>& ShopFunctionality::MachineNames() {
+    static const std::vector<std::string> names{"plower", "seeder", "sprayer", "harvestor"};
+    return names;
+}
+
+int ShopFunctionality::MachineIndex(const std::string& machineName) {
+    const auto& names = MachineNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == machineName) return static_cast<int>(i);
+    return -1;
+}
+
+bool ShopFunctionality::ReadPrice(const engine::Text* label, int& price) {
+    if (!label || label->text.empty()) return false;
+    const std::string& s = label->text;
+    int value = 0;
+    const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (err != std::errc() || end != s.data() + s.size() || value < 0) return false;
+    price = value;
+    return true;
+}
+
+MachineJob* ShopFunctionality::MachineAt(size_t index) const {
+    return index < Machines.size() ? Machines[index].get() : nullptr;
+}
+
+// ------------------------------------------------------------------ opening
+
+void ShopFunctionality::OnEnable() {
+    if (TypeOfShop == shopType::Selling) return;
+    if (TypeOfShop == shopType::MachinesBuying) ShowOwnership();
+    ShowWallet();
+    GCCoinsForConversion = ShopsManager::TotalGC().Get();
+    SCCoinsForConversion = ShopsManager::TotalSC().Get();
+    ShowConverter();
+    ShopsManager::LoadWallet();
+}
+
+void ShopFunctionality::RegisterShop(int ShopId) {
+    SetText(ShopTitleText.get(), "SHOP " + std::to_string(ShopId));
+    ShopIDCurrentlyIn = ShopId;
+}
+
+void ShopFunctionality::UpdateCashCoins() {
+    SetText(HeaderTotalCash.get(), ShopsManager::TotalCash().Get());
+    SetText(HeaderTotalGC.get(), ShopsManager::TotalGC().Get());
+    SetText(HeaderTotalSC.get(), ShopsManager::TotalSC().Get());
+}
+
+void ShopFunctionality::ShowWallet() {
+    SetText(TotalGC.get(), ShopsManager::TotalGC().Get());
+    SetText(TotalSC.get(), ShopsManager::TotalSC().Get());
+    UpdateCashCoins();
+}
+
+void ShopFunctionality::ShowConverter() {
+    PredictedGCCash = engine::MultiplySaturated(GCCoinsForConversion, CashPerGC);
+    PredictedSCCash = engine::MultiplySaturated(SCCoinsForConversion, CashPerSC);
+    SetText(GCCoinsForConversionText.get(), GCCoinsForConversion);
+    SetText(SCCoinsForConversionText.get(), SCCoinsForConversion);
+    SetText(PredictedGCCashText.get(), PredictedGCCash);
+    SetText(PredictedSCCashText.get(), PredictedSCCash);
+}
+
+// ------------------------------------------------------------------ the converter
+
+void ShopFunctionality::Update() {
+    // One step per frame while a button is held; silver first when both are.
+    if (SCPressed) PlusMinuSilverCoins(SCPlus);
+    else if (GCPressed) PlusMinuGoldCoins(GCPlus);
+}
+
+void ShopFunctionality::GoldMinusPlusPressed(bool isPlus) {
+    GCPlus = isPlus;
+    GCPressed = true;
+}
+
+void ShopFunctionality::SliverMinusPlusPressed(bool isPlus) {
+    SCPlus = isPlus;
+    SCPressed = true;
+}
+
+// A release ends only its own currency's hold: letting go of silver must not stop a held gold button.
+void ShopFunctionality::GoldMinusPlusReleased(bool) {
+    if (PressingSound) PressingSound->gameObject()->SetActive(true);
+    GCPressed = false;
+    GCPlus = false;
+}
+
+void ShopFunctionality::SliverMinusPlusReleased(bool) {
+    if (PressingSound) PressingSound->gameObject()->SetActive(true);
+    SCPressed = false;
+    SCPlus = false;
+}
+
+void ShopFunctionality::Step(int& amount, int balance, bool up) {
+    bool limit = false;
+    if (up) {
+        if (amount < balance) ++amount;
+        else limit = true;
+    } else {
+        if (amount >= 2) --amount;
+        else limit = true;
+    }
+    // The limit sounds once per hold: the pressing sound's object stays off until the release.
+    if (limit && PressingSound && PressingSound->gameObject()->activeSelf()) {
+        PlaySound(ReachedLimit.get());
+        PressingSound->gameObject()->SetActive(false);
+    }
+}
+
+void ShopFunctionality::PlusMinuGoldCoins(bool IsIncreasingCoinsToConvert) {
+    Step(GCCoinsForConversion, ShopsManager::TotalGC().Get(), IsIncreasingCoinsToConvert);
+    ShowConverter();
+}
+
+void ShopFunctionality::PlusMinuSilverCoins(bool IsIncreasingCoinsToConvert) {
+    Step(SCCoinsForConversion, ShopsManager::TotalSC().Get(), IsIncreasingCoinsToConvert);
+    ShowConverter();
+}
+
+void ShopFunctionality::ConvertCurrency(bool AreGC) {
+    const Currency coins = AreGC ? Currency::GC : Currency::SC;
+    const int amount = AreGC ? GCCoinsForConversion : SCCoinsForConversion;
+    const int rate = AreGC ? CashPerGC : CashPerSC;
+    ShopsManager::LoadWallet();
+    // Through the wallet: the coins are taken from the stored balance first, so an amount the
+    // balance no longer holds converts nothing, and the cash stops at the 32-bit limit.
+    if (amount > 0 && ShopsManager::Spend(coins, amount, nullptr)) {
+        PlaySound(ConversionSound.get());
+        ShopsManager::Earn(Currency::Cash, engine::MultiplySaturated(amount, rate));
+    }
+    ShowWallet();
+    ShopsManager::LoadWallet();
+    GCCoinsForConversion = ShopsManager::TotalGC().Get();
+    SCCoinsForConversion = ShopsManager::TotalSC().Get();
+    ShowConverter();
+}
+
+// ------------------------------------------------------------------ the machine screen
+
+void ShopFunctionality::ShowOwned(size_t machine) {
+    if (machine < MachinesStatus.size()) SetText(MachinesStatus[machine].get(), "OWNED");
+    if (machine < GetButtons.size() && GetButtons[machine]) GetButtons[machine]->gameObject()->SetActive(false);
+}
+
+void ShopFunctionality::ShowOwnership() {
+    for (size_t i = 0; i < MachinesStatus.size(); ++i) {
+        const MachineJob* machine = MachineAt(i);
+        if (machine && Ownership(machine->Job).Get() == 1) ShowOwned(i);
+    }
+}
+
+void ShopFunctionality::MachineSelected(const std::string& machineName) {
+    MachineToBuy = machineName;
+    const int index = MachineIndex(machineName);
+    const auto job = JobForSale(index);
+    if (job && Ownership(*job).Get() == 1) ShowOwned(static_cast<size_t>(index));
+}
+
+void ShopFunctionality::MachineBuying(engine::Text* Price) {
+    // The machine is the one whose price label the pressed button passes, not the last icon chosen.
+    int index = -1;
+    for (size_t i = 0; i < MachinePrices.size(); ++i)
+        if (Price && MachinePrices[i].get() == Price) index = static_cast<int>(i);
+    const auto job = JobForSale(index);
+    if (!job) {
+        engine::Debug::LogWarning("machine shop: the pressed price belongs to no machine for sale");
+        return;
+    }
+    MachineToBuy = MachineNames()[static_cast<size_t>(index)];
+    int price = 0;
+    if (!ReadPrice(Price, price)) {
+        engine::Debug::LogWarning("machine shop: the price of the " + MachineToBuy + " is not a whole number: \"" +
+                                  Price->text + "\"");
+        return;
+    }
+    const IntKey owned = Ownership(*job);
+    if (owned.Get() == 1) {
+        // Owned for good: nothing is paid again.
+        Show(AlreadyPurchased.get(), true);
+        PlaySoundOf(AlreadyPurchased.get());
+        ShowOwned(static_cast<size_t>(index));
+        return;
+    }
+    if (!ShopsManager::Spend(Currency::Cash, price, NotEnoughCashPopUp.get())) {
+        UpdateCashCoins();
+        return;
+    }
+    keys::TotalXP.Set(engine::AddSaturated(keys::TotalXP.Get(), XPPerMachine));
+    if (*job == JobToDo::harvesting && GM) Show(GM->SwitchingButton.get(), true);
+    ShowOwned(static_cast<size_t>(index));
+    owned.Set(1);
+    if (MachineJob* machine = MachineAt(static_cast<size_t>(index))) {
+        if (engine::GameObject* label = layout::TagOwnedOf(machine->Tag.get()))
+            if (auto* text = label->GetComponent<engine::Text>()) text->text = "Owned";
+        machine->Unlocked = true;
+    }
+    Show(SuccessfullyPurchasedPopUp.get(), true);
+    PlaySoundOf(SuccessfullyPurchasedPopUp.get());
+    UpdateCashCoins();
+}
+
+} // namespace farm
