@@ -24,4 +24,14 @@ bool NetRegistry::RegisterCommand(std::int32_t id, const std::string& name, cons
     return true;
 }
 
+void NetRegistry::AddSessionSetup(SessionSetup f) {
+    for (auto g : setups)
+        if (g == f) return;
+    setups.push_back(f);
+}
+
+void NetRegistry::SetUp(NetSession& s) {
+    for (auto f : setups) f(s);
+}
+
 } // namespace engine

@@ -21,6 +21,7 @@ bool NetSystem::Host(const std::string& address, std::uint16_t port, const NetCo
     }
     auto s = std::make_unique<NetSession>(NetRegistry::Schema());
     s->SetLoss(lossP_, lossSeed_);
+    NetRegistry::SetUp(*s);
     if (!s->Host(address, port, config, name, car, error)) return false;
     session_ = std::move(s);
     return true;
@@ -34,6 +35,7 @@ bool NetSystem::Join(const std::string& address, std::uint16_t port, const NetCo
     }
     auto s = std::make_unique<NetSession>(NetRegistry::Schema());
     s->SetLoss(lossP_, lossSeed_);
+    NetRegistry::SetUp(*s);
     if (!s->Join(address, port, config, token, car, name, error)) return false;
     session_ = std::move(s);
     return true;
