@@ -6,7 +6,12 @@
 
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#include "platform/engine/Engine.h"
 #include "platform/net/NetSystem.h"
+#include "platform/render/Material.h"
+#include "racing/network/Mako_BrakeLight.h"
+#include "racing/network/Mako_NetworkWheels.h"
+#include "racing/network/Mako_SyncData.h"
 
 namespace app {
 
@@ -224,7 +229,29 @@ bool Run(ScriptContext& c, const Call& call, std::string& err) {
 
 } // namespace
 
+// What print adds for a networked car: its synchronised input, the yaw of its first steering
+// pivot and its brake light's colour.
+std::string DescribeCar(engine::GameObject* go) {
+    std::string out;
+    if (auto* sync = go->GetComponent<racing::Mako_SyncData>())
+        out += " input=(" + FormatNumber(sync->horizontalInput) + ", " + FormatNumber(sync->verticalInput) + ") gear=\"" +
+               sync->gearString + "\" rpm=" + FormatNumber(sync->wheelRPM);
+    if (auto* wheels = go->GetComponent<racing::Mako_NetworkWheels>())
+        if (!wheels->frontWheels.empty() && wheels->frontWheels[0]) {
+            float yaw = wheels->frontWheels[0]->localEulerAngles().y;
+            if (yaw > 180) yaw -= 360;
+            out += " steer=" + FormatNumber(yaw);
+        }
+    if (auto* light = go->GetComponentInChildren<racing::Mako_BrakeLight>())
+        if (light->brakeMaterial) {
+            const engine::Color c = light->brakeMaterial->emission;
+            out += " brake=(" + FormatNumber(c.r) + ", " + FormatNumber(c.g) + ", " + FormatNumber(c.b) + ")";
+        }
+    return out;
+}
+
 void RegisterNetCommands(CommandTable& table) {
+    table.AddPrintDescriber(DescribeCar);
     table.Add("net", 1, 12, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
         Call call;
         why = Check(a, call);

@@ -4,6 +4,7 @@
 #include "racing/garage/KitNames.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/GarageScene.h"
+#include "scenes/NetworkRaceScene.h"
 #include "scenes/RaceScenes.h"
 #include "scenes/RacingCars.h"
 #include "scenes/RacingData.h"
@@ -42,6 +43,7 @@ void RegisterRacingScenes(engine::World& world) {
         const RaceEntry first = data.races.front();
         world.RegisterScene(kGarageIndex + 1 + static_cast<int>(data.races.size()), openWorld,
                             [first](engine::World& w) { BuildRaceScene(w, first, true); });
+        RegisterNetworkRaceScene(world, kGarageIndex + 2 + static_cast<int>(data.races.size()));
         RegisterRacingCarTemplates(world, data, ReadGlow());
         // The lobby manager's object: kept across loads so a return to the garage finds it again.
         world.RegisterTemplate(kNetworkManagerTemplate, [](engine::World& w) {

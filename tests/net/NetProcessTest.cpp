@@ -158,3 +158,59 @@ TEST(NetProcesses, NetScriptCommandsAreCheckedBeforeTheRunAndWaitsHaveDeadlines)
     EXPECT_NE(r.err.find("wait.tfs:2: net wait players 3: 1 after 0.5 s"), std::string::npos) << r.err;
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
+
+namespace {
+
+// "key=(a, b, c)" or "key=N" from a print line.
+std::string Field(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size() + 2;
+    const size_t end = line[from] == '(' ? line.find(')', from) + 1 : line.find(' ', from);
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+} // namespace
+
+TEST(NetProcesses, TheClientsSteeringAndBrakingShowOnTheHostsCopyOfItsCar) {
+    Processes p("net_race");
+    // Both players came through the garage's multiplayer window, which sets the game mode.
+    Running& host = p.Game("pref set \"Game Mode\" text MULTIPLAYER\n"
+                           "net host 127.0.0.1:0 scene=\"Network Race\" start=2 timeout=3000\n"
+                           "net ready\nnet wait cars 2 60\nnet cars\n"
+                           "wait 2\nprint \"Player 1\"\nprint \"Player 2\"\n"
+                           "wait 3.5\nprint \"Player 2\"\n"
+                           "wait 4\nprint \"Player 2\"\nwait 60\n");
+    const std::string port = PortOf(host);
+    Running& client = p.Game("pref set \"Game Mode\" text MULTIPLAYER\n" +
+                             ClientScript(port, 1, "net ready\nnet wait cars 2 60\nnet cars\n"
+                                                   "wait 0.5\naxis Horizontal 1\nwait 3\naxis Horizontal release\n"
+                                                   "axis Vertical -0.3\nwait 4\naxis Vertical release\nwait 4.5\n"
+                                                   "print \"Player 1\"\nnet stats\n"));
+    const std::string cars = host.WaitFor("net cars ", 60);
+    ASSERT_NE(cars.find("/owner1/car1"), std::string::npos) << host.Output() << client.Output();
+    // The client's car is the one the host does not drive.
+    const std::string guest = cars.find("1/owner0") != std::string::npos ? "Player 2" : "Player 1";
+    const std::string own = guest == "Player 2" ? "Player 1" : "Player 2";
+
+    const std::string hostsOwn = host.WaitFor(own + " active=1", 30);
+    EXPECT_EQ(Field(hostsOwn, "steer"), "0") << hostsOwn; // the host's car is left to its own wheels
+    const std::string steering = host.WaitFor(guest + " active=1", 30);
+    EXPECT_EQ(Field(steering, "input"), "(1, 0)") << steering;
+    EXPECT_NEAR(std::stof(Field(steering, "steer") + "0"), 45, 1) << steering;
+    EXPECT_EQ(Field(steering, "brake"), "(0, 0, 0)") << steering;
+
+    const std::string braking = host.WaitFor(guest + " active=1", 30);
+    EXPECT_EQ(Field(braking, "gear"), "\"R\"") << braking;
+    EXPECT_EQ(Field(braking, "brake"), "(0.949, 0.949, 0.949)") << braking;
+    EXPECT_NEAR(std::stof(Field(braking, "steer") + "0"), 0, 1) << braking;
+
+    const std::string released = host.WaitFor(guest + " active=1", 30);
+    EXPECT_EQ(Field(released, "brake"), "(0, 0, 0)") << released;
+
+    // The host's car as the client sees it, named the same on both sides.
+    EXPECT_FALSE(client.WaitFor(own + " active=1", 30).empty()) << client.Output();
+    EXPECT_NE(client.WaitFor("net stats", 10).find("violations=0"), std::string::npos);
+    host.Kill(SIGTERM);
+    EXPECT_EQ(host.WaitExit(20), 0);
+}
