@@ -410,14 +410,14 @@ void GameManager::OfferHarvester() {
 
 namespace {
 
+// Parked or taken over, a vehicle starts still: a parked body moved to its saved place reads the
+// move as a speed, which would fling it away the moment it is driven.
 void SetKinematic(engine::VehicleController* v, bool on) {
     if (!v) return;
     if (auto* body = v->GetComponent<engine::Rigidbody>()) {
         body->isKinematic = on;
-        if (on) {
-            body->velocity = engine::Vector3::zero();
-            body->angularVelocity = engine::Vector3::zero();
-        }
+        body->velocity = engine::Vector3::zero();
+        body->angularVelocity = engine::Vector3::zero();
     }
 }
 

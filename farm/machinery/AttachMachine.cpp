@@ -134,7 +134,18 @@ void AttachMachine::Start() {
     if (!HitchPosition(*machine, hitch)) return letGo("has nowhere to hang on this tractor");
     if (machine->transform()->parent() == transform()->parent()) return;
     Hitch(*machine, hitch);
-    if (keys::SwitchToHarvi.Get() == 0) machine->ThisMachineIsSelected = true;
+    if (keys::SwitchToHarvi.Get() == 0) {
+        machine->ThisMachineIsSelected = true;
+        return;
+    }
+    // The harvester is driven: the camera stays out for it and nothing is there to detach; the
+    // switch back to the tractor brings both back for this machine.
+    Machine = nullptr;
+    if (vehicleCam) {
+        vehicleCam->zoomOut = false;
+        vehicleCam->orbitInTPS = true;
+    }
+    if (GM->DetachButton) GM->DetachButton->SetActive(false);
 }
 
 void AttachMachine::ZoomOutCam(MachineJob* machine) {

@@ -251,6 +251,43 @@ TEST_F(SwitchingTest, ATimedJobsTimeOutCleansItsOwnMachineAfterASwitch) {
     EXPECT_EQ(harvester->HowMuchfieldPartsDone, 2);
 }
 
+TEST_F(SwitchingTest, SwitchingToTheHarvesterInARipeFieldStartsItsJob) {
+    keys::MachineBought("harvesting").Set(1);
+    keys::CurrentStatus("Field7").Set("canstartharvesting");
+    keys::Xpos("Harvestor").Set(120);
+    keys::Zpos("Harvestor").Set(300); // parked inside Field7
+    LoadFarm();
+    EXPECT_EQ(keys::TimerStarts.Get(), 0) << "a parked harvester starts nothing";
+    ASSERT_TRUE(Press("SwitchingButton"));
+    Frames(3);
+    EXPECT_EQ(keys::TimerStarts.Get(), 1);
+    EXPECT_EQ(keys::CurrentJobField.Get(), "Field7");
+    EXPECT_TRUE(gm->FieldPopUpStatus->activeSelf());
+    EXPECT_EQ(gm->PopUpLabel("title")->text, "MISSION START!");
+    EXPECT_TRUE(gm->harvestingButton->activeSelf());
+    Seconds(2);
+    EXPECT_LT(FlatGap(Harvester()->transform()->position(), {120, 0, 300}), 0.5f)
+        << "driven from where it was parked, not flung by the move to its saved place";
+    EXPECT_NEAR(Harvester()->transform()->position().y, 0, 0.3);
+}
+
+TEST_F(SwitchingTest, AFarmStartInTheHarvesterKeepsItsCameraWithThePloughStoredAsHitched) {
+    keys::MachineBought("harvesting").Set(1);
+    keys::SwitchToHarvi.Set(1);
+    keys::MachineAttached.Set(1);
+    keys::MachineName.Set("plowing");
+    LoadFarm();
+    Seconds(4); // past any camera move
+    EXPECT_EQ(gm->plow->transform()->parent(), Tractor()->transform());
+    EXPECT_FALSE(Machine(gm->plow.get())->ThisMachineIsSelected);
+    EXPECT_EQ(Camera()->target.get(), Harvester()->transform());
+    EXPECT_FLOAT_EQ(Camera()->distance, 12) << "the harvester's, not the plough's";
+    EXPECT_FALSE(gm->DetachButton->activeSelf());
+    ASSERT_TRUE(Press("SwitchingButton"));
+    EXPECT_FLOAT_EQ(Camera()->distance, 10) << "back behind the plough";
+    EXPECT_TRUE(gm->DetachButton->activeSelf());
+}
+
 // ------------------------------------------------------------------ rescues
 
 TEST_F(SwitchingTest, RescuingTheTractorKeepsItsMachine) {
