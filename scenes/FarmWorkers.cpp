@@ -12,6 +12,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFactory.h"
@@ -31,6 +32,10 @@ using engine::Vector3;
 namespace {
 
 constexpr const char* kWorks[] = {"PullPlant", "PlantingPlant", "Watering"};
+
+// Seedlings and hands meet only each other, so the fields' volumes and the farm do not pay for them;
+// a plant let go falls onto the ground on its worker's own layer.
+constexpr int kPlantsLayer = 9;
 
 // ------------------------------------------------------------------ the figures
 
@@ -343,6 +348,7 @@ void RegisterPlantTemplate(engine::World& world) {
     world.RegisterTemplate(kWorkerPlantTemplate, [](engine::World& w) {
         GameObject* plant = w.CreateGameObject("Seedling");
         plant->tag = tags::Plant;
+        plant->layer = kPlantsLayer;
         auto* body = plant->AddComponent<engine::Rigidbody>();
         body->mass = 0.3f;
         body->isKinematic = true;
@@ -468,6 +474,7 @@ private:
 
     void Props(GameObject* hand, Transform* head, bool watering) {
         auto* props = hand->AddComponent<EnableProp>();
+        hand->layer = kPlantsLayer;
         auto* reach = hand->AddComponent<engine::SphereCollider>();
         reach->isTrigger = true;
         reach->radius = 0.3f;
@@ -483,10 +490,10 @@ private:
         water->transform()->localPosition = {0, 0.17f, 0.24f};
         water->transform()->localRotation = engine::Quaternion::Euler(40, 0, 0);
         auto* drops = water->AddComponent<engine::ParticleSystem>();
-        drops->emissionRate = 60;
-        drops->startLifetime = 0.6f;
+        drops->emissionRate = 28;
+        drops->startLifetime = 0.5f;
         drops->startSpeed = 1.2f;
-        drops->startSize = 0.07f;
+        drops->startSize = 0.09f;
         drops->endSizeMultiplier = 1.6f;
         drops->shapeAngle = 12;
         drops->shapeRadius = 0.02f;
@@ -494,7 +501,7 @@ private:
         drops->startColor = {0.72f, 0.86f, 1.f, 0.85f};
         drops->endColor = {0.8f, 0.9f, 1.f, 0.f};
         drops->randomness = 0.3f;
-        drops->maxParticles = 60;
+        drops->maxParticles = 20;
         water->SetActive(false);
         can->SetActive(watering);
         props->WateringCan = can;
@@ -583,6 +590,9 @@ WorkersData LoadWorkersData() { return LoadWorkersData(DataFile("workers.json"))
 
 void BuildFarmWorkers(engine::World& world, const FarmLayout& layout, const WorkersData& data) {
     world.Build([&] {
+        world.layerNames[kPlantsLayer] = "FarmPlants";
+        for (int layer = 0; layer < 32; ++layer)
+            if (layer != kPlantsLayer) engine::Physics::IgnoreLayerCollision(kPlantsLayer, layer);
         RegisterPlantTemplate(world);
         // Where the workers leave what they plant.
         world.CreateGameObject("PoolingItems")->AddComponent<PlantPool>();

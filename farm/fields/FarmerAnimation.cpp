@@ -161,6 +161,7 @@ void FarmerAnimation::RemoveParent() {
     if (PropsRef && PropsRef->PlantToPull) {
         GameObject* plant = PropsRef->PlantToPull.get();
         plant->transform()->SetParent(nullptr, true);
+        plant->layer = gameObject()->layer; // falls onto the ground the worker walks on
         SetHand(false);
         if (auto* body = plant->GetComponent<engine::Rigidbody>()) body->isKinematic = false;
         if (auto* collider = plant->GetComponent<engine::Collider>()) {

@@ -12,7 +12,7 @@ bool Animation::Begin(AnimationClipPtr c) {
     if (!c || !gameObject()->activeInHierarchy()) return false;
     playing_ = std::move(c);
     time_ = 0.f;
-    playing_->Sample(transform(), 0.f);
+    binding_.Sample(*playing_, transform(), 0.f);
     return true;
 }
 
@@ -47,11 +47,11 @@ void Animation::Step(float dt) {
     if (std::isfinite(dt) && dt > 0.f) time_ += dt;
     AnimationClipPtr c = playing_;
     if (!c->loop && time_ >= c->length) {
-        c->Sample(transform(), c->length);
+        binding_.Sample(*c, transform(), c->length);
         playing_ = nullptr;
         return;
     }
-    c->Sample(transform(), time_);
+    binding_.Sample(*c, transform(), time_);
 }
 
 void Animation::Start() {

@@ -34,6 +34,7 @@ public:
 private:
     bool Begin(AnimationClipPtr c);
     AnimationClipPtr playing_;
+    ClipBinding binding_;
     float time_ = 0.f;
 };
 

@@ -49,15 +49,32 @@ float AnimationClip::WrapTime(float t) const {
     return Mathf::Clamp(t, 0.f, length);
 }
 
+void AnimationClip::SampleTrack(const TransformTrack& track, Transform* target, float t) const {
+    if (!target) return;
+    if (!track.position.empty()) target->localPosition = track.position.Evaluate(t);
+    if (!track.rotation.empty()) target->localRotation = Quaternion::Euler(track.rotation.Evaluate(t));
+    if (!track.scale.empty()) target->localScale = track.scale.Evaluate(t);
+}
+
 void AnimationClip::Sample(Transform* root, float time) const {
     if (!root) return;
-    float t = WrapTime(time);
-    for (const TransformTrack& track : tracks) {
-        Transform* target = track.path.empty() ? root : root->Find(track.path);
-        if (!target) continue;
-        if (!track.position.empty()) target->localPosition = track.position.Evaluate(t);
-        if (!track.rotation.empty()) target->localRotation = Quaternion::Euler(track.rotation.Evaluate(t));
-        if (!track.scale.empty()) target->localScale = track.scale.Evaluate(t);
+    const float t = WrapTime(time);
+    for (const TransformTrack& track : tracks) SampleTrack(track, track.path.empty() ? root : root->Find(track.path), t);
+}
+
+void ClipBinding::Sample(const AnimationClip& clip, Transform* root, float time) {
+    if (!root) return;
+    if (&clip != clip_ || root != root_ || targets_.size() != clip.tracks.size()) {
+        clip_ = &clip;
+        root_ = root;
+        targets_.assign(clip.tracks.size(), nullptr);
+    }
+    const float t = clip.WrapTime(time);
+    for (size_t i = 0; i < clip.tracks.size(); ++i) {
+        const TransformTrack& track = clip.tracks[i];
+        // Looked up while it has none: once for a path that matches, every time for one that does not (yet).
+        if (!targets_[i]) targets_[i] = track.path.empty() ? root : root->Find(track.path);
+        clip.SampleTrack(track, targets_[i].get(), t);
     }
 }
 

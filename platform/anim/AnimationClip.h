@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
 namespace engine {
 
@@ -51,8 +52,23 @@ public:
     float WrapTime(float time) const;
     // Poses the transforms under `root` at that time; paths that match nothing are skipped.
     void Sample(Transform* root, float time) const;
+    // The same, the track's transform given (null: skipped).
+    void SampleTrack(const TransformTrack& track, Transform* target, float time) const;
 };
 
 using AnimationClipPtr = std::shared_ptr<AnimationClip>;
+
+// The transforms a clip's tracks move under one root, found once: a player samples every frame and
+// looking each path up again would cost more than the pose. A path with no transform (or one
+// destroyed since) is looked up again at the next sample.
+class ClipBinding {
+public:
+    void Sample(const AnimationClip& clip, Transform* root, float time);
+
+private:
+    const AnimationClip* clip_ = nullptr;
+    const Transform* root_ = nullptr;
+    std::vector<Ref<Transform>> targets_;
+};
 
 } // namespace engine

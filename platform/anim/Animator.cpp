@@ -113,7 +113,7 @@ void Animator::Play(const std::string& stateName, float normalizedTime) {
                 state_ = static_cast<int>(i);
                 const AnimationClip* clip = bound_->states[i].clip.get();
                 time_ = clip ? Mathf::Max(0.f, normalizedTime) * clip->length : 0.f;
-                if (clip) clip->Sample(transform(), time_);
+                if (clip) binding_.Sample(*clip, transform(), time_);
                 return;
             }
     if (warned_.insert("state " + stateName).second)
@@ -171,7 +171,7 @@ void Animator::Step(float dt) {
     if (state_ < 0) return;
     const AnimatorState& s = bound_->states[static_cast<size_t>(state_)];
     if (std::isfinite(dt) && dt > 0.f) time_ += dt * speed * s.speed;
-    if (s.clip) s.clip->Sample(transform(), time_);
+    if (s.clip) binding_.Sample(*s.clip, transform(), time_);
 }
 
 void Animator::Update() {

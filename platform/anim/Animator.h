@@ -106,6 +106,7 @@ private:
     mutable int state_ = -1;
     mutable float time_ = 0.f;
     mutable std::set<std::string> warned_;
+    mutable ClipBinding binding_;
 };
 
 } // namespace engine

@@ -62,8 +62,12 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    // z first, then x, then y: q = qy * qx * qz.
-    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+    // z first, then x, then y: q = qy * qx * qz, multiplied out for the unit axes (animation
+    // samples call this for every joint every frame).
+    const float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f, hz = zDeg * Mathf::Deg2Rad * 0.5f;
+    const Quaternion qy{0, std::sin(hy), 0, std::cos(hy)}, qx{std::sin(hx), 0, 0, std::cos(hx)},
+        qz{0, 0, std::sin(hz), std::cos(hz)};
+    return qy * qx * qz;
 }
 
 namespace {

@@ -21,12 +21,17 @@ float Canvas::scaleFactor() const {
     return scaler->ScaleFor(static_cast<float>(std::max(1, s.width)), static_cast<float>(std::max(1, s.height)));
 }
 
+void Canvas::OnEnable() { Registry<Canvas>::Add(this); }
+void Canvas::OnDisable() { Registry<Canvas>::Remove(this); }
+void Canvas::OnDestroy() { Registry<Canvas>::Remove(this); }
+
 std::vector<Canvas*> Canvas::SortedRoots(const World& world) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : world.FindObjectsOfType<Canvas>())
+    for (Canvas* c : Registry<Canvas>::InWorld(world))
         if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->created_ < b->created_;
+    });
     return roots;
 }
 

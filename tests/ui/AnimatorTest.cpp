@@ -122,3 +122,19 @@ TEST_F(AnimatorTest, AnimationPlaysOnceThenStopsAtTheEnd) {
 }
 
 } // namespace
+
+namespace {
+// The joints a playing clip moves are found once; one destroyed and made again, or made only after
+// the clip started, is still posed.
+TEST_F(AnimatorTest, AJointReplacedOrAddedWhilePlayingIsStillPosed) {
+    animator->SetBool("On", true);
+    Frames(3);
+    EXPECT_GT(Yaw(), 1.f);
+    engine::Destroy(blade);
+    Frames(1);
+    blade = world.CreateGameObject("Blade");
+    blade->transform()->SetParent(machine->transform(), false);
+    Frames(2);
+    EXPECT_GT(Yaw(), 1.f) << "the new blade turns";
+}
+} // namespace
