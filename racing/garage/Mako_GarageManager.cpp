@@ -1,6 +1,7 @@
 #include "racing/garage/Mako_GarageManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/DestroyAudio.h"
 #include "platform/engine/Debug.h"
@@ -142,22 +143,28 @@ void Mako_GarageManager::GetPlayerData() {
         pv.brakeTorqueLevel[i] = level(keys::CarBrakeLevel(v).Get());
         pv.tireTractionLevel[i] = level(keys::CarTireTractionLevel(v).Get());
         pv.steerSensitivityLevel[i] = level(keys::CarSteerSensitivityLevel(v).Get());
-        c.redValues[i] = keys::Red(v).Get();
-        c.blueValues[i] = keys::Blue(v).Get();
-        c.greenValues[i] = keys::Green(v).Get();
-        c.redGlowValues[i] = keys::RedGlow(v).Get();
-        c.blueGlowValues[i] = keys::BlueGlow(v).Get();
-        c.greenGlowValues[i] = keys::GreenGlow(v).Get();
-        c.redBrakeValues[i] = keys::RedBrake(v).Get();
-        c.blueBrakeValues[i] = keys::BlueBrake(v).Get();
-        c.greenBrakeValues[i] = keys::GreenBrake(v).Get();
-        c.redRimValues[i] = keys::RedRim(v).Get();
-        c.blueRimValues[i] = keys::BlueRim(v).Get();
-        c.greenRimValues[i] = keys::GreenRim(v).Get();
-        c.redGlassValues[i] = keys::RedGlass(v).Get();
-        c.blueGlassValues[i] = keys::BlueGlass(v).Get();
-        c.greenGlassValues[i] = keys::GreenGlass(v).Get();
-        c.alphaGlassValues[i] = keys::AlphaGlass(v).Get();
+        // A colour part outside 0..1 (a damaged store) is kept inside it; not a number reads as absent.
+        auto unit = [v](const KeyFamily<FloatKey>& family) {
+            const FloatKey key = family(v);
+            const float stored = key.Get();
+            return std::isfinite(stored) ? std::clamp(stored, 0.f, 1.f) : key.absent;
+        };
+        c.redValues[i] = unit(keys::Red);
+        c.blueValues[i] = unit(keys::Blue);
+        c.greenValues[i] = unit(keys::Green);
+        c.redGlowValues[i] = unit(keys::RedGlow);
+        c.blueGlowValues[i] = unit(keys::BlueGlow);
+        c.greenGlowValues[i] = unit(keys::GreenGlow);
+        c.redBrakeValues[i] = unit(keys::RedBrake);
+        c.blueBrakeValues[i] = unit(keys::BlueBrake);
+        c.greenBrakeValues[i] = unit(keys::GreenBrake);
+        c.redRimValues[i] = unit(keys::RedRim);
+        c.blueRimValues[i] = unit(keys::BlueRim);
+        c.greenRimValues[i] = unit(keys::GreenRim);
+        c.redGlassValues[i] = unit(keys::RedGlass);
+        c.blueGlassValues[i] = unit(keys::BlueGlass);
+        c.greenGlassValues[i] = unit(keys::GreenGlass);
+        c.alphaGlassValues[i] = unit(keys::AlphaGlass);
         ApplyColours(v);
     }
     RaceData& rd = *raceData;

@@ -1,6 +1,7 @@
 // Garage start-up: from an empty store, from another version's store (the farm's keys kept), from a
 // store with values outside the records; music, menu sounds and the settings.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/QualitySettings.h"
@@ -86,6 +87,18 @@ TEST_F(GarageTest, StoredValuesOutsideTheRecordsReadSafely) {
          [](Mako_GarageManager&) { EXPECT_EQ(PlayableVehicles::Shared().topSpeedLevel[0], 9); }},
         {"a bought car", [] { keys::CarUnlocked(3).Set(1); },
          [](Mako_GarageManager&) { EXPECT_TRUE(PlayableVehicles::Shared().carUnlocked[3]); }},
+        {"colours outside 0..1 and not a number", [] {
+             keys::Red(1).Set(7.f);
+             keys::AlphaGlass(1).Set(std::nanf(""));
+             keys::GreenGlow(1).Set(-3.f);
+         },
+         [](Mako_GarageManager&) {
+             const VehicleColourData& c = VehicleColourData::Shared();
+             EXPECT_EQ(c.redValues[1], 1.f);
+             EXPECT_EQ(c.alphaGlassValues[1], 0.5f);
+             EXPECT_EQ(c.greenGlowValues[1], 0.f);
+             EXPECT_EQ(PlayableVehicles::Shared().glassMaterial[1]->color.a, 0.5f);
+         }},
         {"a stored 0 for the car the designer gives", [] { keys::CarUnlocked(0).Set(0); },
          [](Mako_GarageManager&) { EXPECT_TRUE(PlayableVehicles::Shared().carUnlocked[0]); }},
     };
