@@ -1,6 +1,9 @@
 #include "scenes/GarageScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/engine/Engine.h"
@@ -143,65 +146,82 @@ void BuildShowroom(engine::World& world, const Showroom& s) {
     }
 }
 
+using R = Mako_GarageManager::GarageSceneReference;
+
 // The interface references of the manager, by element name: the names are the fields' own.
-void BindReferences(const KitUi& ui, Mako_GarageManager::GarageSceneReference& r) {
-    using R = Mako_GarageManager::GarageSceneReference;
-    const std::pair<const char*, engine::Ref<engine::Text> R::*> texts[] = {
-        {"currencyText", &R::currencyText}, {"raceNameText", &R::raceNameText}, {"carNameText", &R::carNameText},
-        {"carSpeedText", &R::carSpeedText}, {"rewardText", &R::rewardText}, {"lapText", &R::lapText},
-        {"numberOfRacersText", &R::numberOfRacersText}, {"selectRaceText", &R::selectRaceText},
-        {"selectCarText", &R::selectCarText}, {"selectPaintText", &R::selectPaintText}, {"selectGlowText", &R::selectGlowText},
-        {"selectBrakeColorText", &R::selectBrakeColorText}, {"selectRimColorText", &R::selectRimColorText},
-        {"selectGlassTintText", &R::selectGlassTintText}, {"topSpeedPriceText", &R::topSpeedPriceText},
-        {"accelerationPriceText", &R::accelerationPriceText}, {"brakePowerPriceText", &R::brakePowerPriceText},
-        {"tireTractionPriceText", &R::tireTractionPriceText}, {"steerSensetivityPriceText", &R::steerSensetivityPriceText},
-        {"buyCarText", &R::buyCarText}, {"buyPaintText", &R::buyPaintText}, {"buyGlowText", &R::buyGlowText},
-        {"buyGlassTintText", &R::buyGlassTintText}, {"buyBrakeColorText", &R::buyBrakeColorText},
-        {"buyRimColorText", &R::buyRimColorText}, {"unlockLevelButtonText", &R::unlockLevelButtonText},
-        {"unlockLevelText", &R::unlockLevelText}, {"upgradeConfirmText", &R::upgradeConfirmText}};
-    const std::pair<const char*, engine::Ref<engine::Slider> R::*> sliders[] = {
-        {"redSlider", &R::redSlider}, {"blueSlider", &R::blueSlider}, {"greenSlider", &R::greenSlider},
-        {"redGlowSlider", &R::redGlowSlider}, {"blueGlowSlider", &R::blueGlowSlider}, {"greenGlowSlider", &R::greenGlowSlider},
-        {"redBrakeSlider", &R::redBrakeSlider}, {"blueBrakeSlider", &R::blueBrakeSlider}, {"greenBrakeSlider", &R::greenBrakeSlider},
-        {"redGlassSlider", &R::redGlassSlider}, {"blueGlassSlider", &R::blueGlassSlider}, {"greenGlassSlider", &R::greenGlassSlider},
-        {"alphaGlassSlider", &R::alphaGlassSlider}, {"redRimSlider", &R::redRimSlider}, {"blueRimSlider", &R::blueRimSlider},
-        {"greenRimSlider", &R::greenRimSlider}, {"topSpeedSlider", &R::topSpeedSlider},
-        {"accelerationSlider", &R::accelerationSlider}, {"brakePowerSlider", &R::brakePowerSlider},
-        {"tireTractionSlider", &R::tireTractionSlider}, {"steerSensitivitySlidetr", &R::steerSensitivitySlidetr}};
-    const std::pair<const char*, engine::Ref<engine::GameObject> R::*> objects[] = {
-        {"mainMenuWindow", &R::mainMenuWindow}, {"menuWindow", &R::menuWindow}, {"garageWindow", &R::garageWindow},
-        {"settingsMenuWindow", &R::settingsMenuWindow}, {"garageUI", &R::garageUI}, {"quitConfirmWindow", &R::quitConfirmWindow},
-        {"carConfirmWindow", &R::buyCarConfirmWindow}, {"priceUI", &R::priceUI}, {"buyCarButton", &R::buyCarButton},
-        {"unlockedVehicleOptions", &R::unlockedVehicleOptions}, {"carConfirmWindow", &R::carConfirmWindow},
-        {"paintWindow", &R::paintWindow}, {"rimColorWindow", &R::rimColorWindow}, {"glassColorWindow", &R::glassColorWindow},
-        {"brakeColorWindow", &R::brakeColorWindow}, {"paintConfirmWindow", &R::paintConfirmWindow},
-        {"rimColorConfirmWindow", &R::rimColorConfirmWindow}, {"glassColorConfirmWindow", &R::glassColorConfirmWindow},
-        {"brakeColorConfirmWindow", &R::brakeColorConfirmWindow}, {"glowWindow", &R::glowWindow},
-        {"glowConfirmWindow", &R::glowConfirmWindow}, {"upgradesWindow", &R::upgradesWindow},
-        {"upgradesConfirmWindow", &R::upgradesConfirmWindow}, {"raceDetailsWindow", &R::raceDetailsWindow},
-        {"unlockRaceConfirmWindow", &R::unlockRaceConfirmWindow}, {"loadingWindow", &R::loadingWindow},
-        {"raceDetails", &R::raceDetails}, {"racesWindow", &R::racesWindow}, {"multiplayerWindow", &R::multiplayerWindow},
-        {"raceLockedIcon", &R::raceLockedIcon}, {"unlockRaceButton", &R::unlockRaceButton},
-        {"upgradeTopSpeedButton", &R::upgradeTopSpeedButton}, {"upgradeAccelerationButton", &R::upgradeAccelerationButton},
-        {"upgradeBrakePowerButton", &R::upgradeBrakePowerButton}, {"upgradeTireTractionButton", &R::upgradeTireTractionButton},
-        {"upgradeSteerSensitivityButton", &R::upgradeSteerSensitivityButton}, {"previousCarButton", &R::previousCarButton},
-        {"nextCarButton", &R::nextCarButton}};
-    auto need = [&](const char* name) {
-        engine::GameObject* go = ui.Object(name);
-        if (!go) throw farm::DataError(std::string(kFile) + ": interface: no element \"" + name + "\"");
-        return go;
+const std::pair<const char*, engine::Ref<engine::Text> R::*> kTexts[] = {
+    {"currencyText", &R::currencyText}, {"raceNameText", &R::raceNameText}, {"carNameText", &R::carNameText},
+    {"carSpeedText", &R::carSpeedText}, {"rewardText", &R::rewardText}, {"lapText", &R::lapText},
+    {"numberOfRacersText", &R::numberOfRacersText}, {"selectRaceText", &R::selectRaceText},
+    {"selectCarText", &R::selectCarText}, {"selectPaintText", &R::selectPaintText}, {"selectGlowText", &R::selectGlowText},
+    {"selectBrakeColorText", &R::selectBrakeColorText}, {"selectRimColorText", &R::selectRimColorText},
+    {"selectGlassTintText", &R::selectGlassTintText}, {"topSpeedPriceText", &R::topSpeedPriceText},
+    {"accelerationPriceText", &R::accelerationPriceText}, {"brakePowerPriceText", &R::brakePowerPriceText},
+    {"tireTractionPriceText", &R::tireTractionPriceText}, {"steerSensetivityPriceText", &R::steerSensetivityPriceText},
+    {"buyCarText", &R::buyCarText}, {"buyPaintText", &R::buyPaintText}, {"buyGlowText", &R::buyGlowText},
+    {"buyGlassTintText", &R::buyGlassTintText}, {"buyBrakeColorText", &R::buyBrakeColorText},
+    {"buyRimColorText", &R::buyRimColorText}, {"unlockLevelButtonText", &R::unlockLevelButtonText},
+    {"unlockLevelText", &R::unlockLevelText}, {"upgradeConfirmText", &R::upgradeConfirmText}, {"qualityText", nullptr}};
+const std::pair<const char*, engine::Ref<engine::Slider> R::*> kSliders[] = {
+    {"redSlider", &R::redSlider}, {"blueSlider", &R::blueSlider}, {"greenSlider", &R::greenSlider},
+    {"redGlowSlider", &R::redGlowSlider}, {"blueGlowSlider", &R::blueGlowSlider}, {"greenGlowSlider", &R::greenGlowSlider},
+    {"redBrakeSlider", &R::redBrakeSlider}, {"blueBrakeSlider", &R::blueBrakeSlider}, {"greenBrakeSlider", &R::greenBrakeSlider},
+    {"redGlassSlider", &R::redGlassSlider}, {"blueGlassSlider", &R::blueGlassSlider}, {"greenGlassSlider", &R::greenGlassSlider},
+    {"alphaGlassSlider", &R::alphaGlassSlider}, {"redRimSlider", &R::redRimSlider}, {"blueRimSlider", &R::blueRimSlider},
+    {"greenRimSlider", &R::greenRimSlider}, {"topSpeedSlider", &R::topSpeedSlider},
+    {"accelerationSlider", &R::accelerationSlider}, {"brakePowerSlider", &R::brakePowerSlider},
+    {"tireTractionSlider", &R::tireTractionSlider}, {"steerSensitivitySlidetr", &R::steerSensitivitySlidetr}};
+// buyCarConfirmWindow and carConfirmWindow are one window here.
+const std::pair<const char*, engine::Ref<engine::GameObject> R::*> kObjects[] = {
+    {"mainMenuWindow", &R::mainMenuWindow}, {"menuWindow", &R::menuWindow}, {"garageWindow", &R::garageWindow},
+    {"settingsMenuWindow", &R::settingsMenuWindow}, {"garageUI", &R::garageUI}, {"quitConfirmWindow", &R::quitConfirmWindow},
+    {"carConfirmWindow", &R::buyCarConfirmWindow}, {"priceUI", &R::priceUI}, {"buyCarButton", &R::buyCarButton},
+    {"unlockedVehicleOptions", &R::unlockedVehicleOptions}, {"carConfirmWindow", &R::carConfirmWindow},
+    {"paintWindow", &R::paintWindow}, {"rimColorWindow", &R::rimColorWindow}, {"glassColorWindow", &R::glassColorWindow},
+    {"brakeColorWindow", &R::brakeColorWindow}, {"paintConfirmWindow", &R::paintConfirmWindow},
+    {"rimColorConfirmWindow", &R::rimColorConfirmWindow}, {"glassColorConfirmWindow", &R::glassColorConfirmWindow},
+    {"brakeColorConfirmWindow", &R::brakeColorConfirmWindow}, {"glowWindow", &R::glowWindow},
+    {"glowConfirmWindow", &R::glowConfirmWindow}, {"upgradesWindow", &R::upgradesWindow},
+    {"upgradesConfirmWindow", &R::upgradesConfirmWindow}, {"raceDetailsWindow", &R::raceDetailsWindow},
+    {"unlockRaceConfirmWindow", &R::unlockRaceConfirmWindow}, {"loadingWindow", &R::loadingWindow},
+    {"raceDetails", &R::raceDetails}, {"racesWindow", &R::racesWindow}, {"multiplayerWindow", &R::multiplayerWindow},
+    {"raceLockedIcon", &R::raceLockedIcon}, {"unlockRaceButton", &R::unlockRaceButton},
+    {"upgradeTopSpeedButton", &R::upgradeTopSpeedButton}, {"upgradeAccelerationButton", &R::upgradeAccelerationButton},
+    {"upgradeBrakePowerButton", &R::upgradeBrakePowerButton}, {"upgradeTireTractionButton", &R::upgradeTireTractionButton},
+    {"upgradeSteerSensitivityButton", &R::upgradeSteerSensitivityButton}, {"previousCarButton", &R::previousCarButton},
+    {"nextCarButton", &R::nextCarButton}, {"raceImages", nullptr}, {kLobbyPlace, nullptr}};
+
+// Every element the manager and the settings need is there and of its kind, and every operation a
+// button names exists: checked on the file before anything is built.
+void CheckSheet(const KitUiSheet& sheet, const std::vector<std::string>& operations) {
+    std::map<std::string, KitUiElement::Type> kinds;
+    std::function<void(const KitUiElement&)> walk = [&](const KitUiElement& x) {
+        kinds[x.name] = x.type;
+        if (x.namedCaption) kinds[x.caption] = KitUiElement::Type::Text;
+        for (const auto& c : x.children) walk(c);
     };
-    for (const auto& [name, field] : texts) {
-        auto* t = need(name)->GetComponent<engine::Text>();
-        if (!t) throw farm::DataError(std::string(kFile) + ": interface: \"" + name + "\" is not a text");
-        r.*field = t;
-    }
-    for (const auto& [name, field] : sliders) {
-        auto* s = need(name)->GetComponent<engine::Slider>();
-        if (!s) throw farm::DataError(std::string(kFile) + ": interface: \"" + name + "\" is not a slider");
-        r.*field = s;
-    }
-    for (const auto& [name, field] : objects) r.*field = need(name);
+    for (const auto& x : sheet.elements) walk(x);
+    auto need = [&](const char* name, std::optional<KitUiElement::Type> type, const char* what) {
+        auto it = kinds.find(name);
+        if (it == kinds.end()) throw farm::DataError(std::string(kFile) + ": interface: no element \"" + name + "\"");
+        if (type && it->second != *type)
+            throw farm::DataError(std::string(kFile) + ": interface: \"" + name + "\" is not a " + what);
+    };
+    for (const auto& [name, field] : kTexts) need(name, KitUiElement::Type::Text, "text");
+    for (const auto& [name, field] : kSliders) need(name, KitUiElement::Type::Slider, "slider");
+    for (const auto& [name, field] : kObjects) need(name, std::nullopt, "");
+    need("audioToggle", KitUiElement::Type::Toggle, "toggle");
+    for (const std::string& op : sheet.operations)
+        if (std::find(operations.begin(), operations.end(), op) == operations.end())
+            throw farm::DataError(std::string(kFile) + ": interface: no operation \"" + op + "\" in this scene");
+}
+
+void BindReferences(const KitUi& ui, R& r) {
+    for (const auto& [name, field] : kTexts)
+        if (field) r.*field = ui.Get<engine::Text>(name);
+    for (const auto& [name, field] : kSliders) r.*field = ui.Get<engine::Slider>(name);
+    for (const auto& [name, field] : kObjects)
+        if (field) r.*field = ui.Object(name);
 }
 
 std::map<std::string, std::function<void()>> Operations(Mako_GarageManager* gm, Mako_SettingsManager* settings) {
@@ -259,10 +279,24 @@ void BuildGarageScene(engine::World& world) {
     const Showroom showroom = ReadShowroom(root["showroom"]);
     const DataEntry manager = root["manager"];
     const DataEntry ui = root["interface"];
-    KitUi kit;
-    kit.styles = ReadKitUiStyles(ui["styles"]);
+    const KitUiSheet sheet = ReadKitUi(ui);
+    {
+        std::vector<std::string> known;
+        for (const auto& [name, op] : Operations(nullptr, nullptr)) known.push_back(name);
+        CheckSheet(sheet, known);
+    }
     const engine::Vector2 resolution = ui["referenceResolution"].Vec2Above0();
     const engine::Vector2 picture = ui["racePictureSize"].Vec2Above0();
+    const Mako_GarageManager::Switch levelUnlock = SwitchOf(manager["purchaseLevelUnlock"]);
+    const Mako_GarageManager::Switch autoUnlock = SwitchOf(manager["autoUnlockNextRace"]);
+    const std::string lockButtonText = manager["lockButtonText"].Text();
+    const std::string openWorldName = manager["openWorldName"].Text();
+    const float carAlpha = manager["carAlpha"].Float();
+    if (!(carAlpha >= 0 && carAlpha <= 1)) manager["carAlpha"].Fail("expected 0 to 1");
+    const std::string developerAddress = manager["developerAddress"].Text();
+    const std::string reviewAddress = manager["reviewAddress"].Text();
+    const std::string qualityTextPrefix = manager["qualityTextPrefix"].Text();
+    KitUi kit;
     FillRacingRecords(data);
     world.GetOrAddSystem<engine::EventSystem>();
 
@@ -277,13 +311,13 @@ void BuildGarageScene(engine::World& world) {
         gm->playableVehicles = &pv;
         gm->vehicleColourData = &VehicleColourData::Shared();
         gm->audioData = &AudioData::Shared();
-        gm->purchaseLevelUnlock = SwitchOf(manager["purchaseLevelUnlock"]);
-        gm->autoUnlockNextRace = SwitchOf(manager["autoUnlockNextRace"]);
-        gm->lockButtonText = manager["lockButtonText"].Text();
-        gm->openWorldName = manager["openWorldName"].Text();
-        gm->carAlpha = manager["carAlpha"].Float();
-        gm->uI.developerAddress = manager["developerAddress"].Text();
-        gm->uI.reviewAddress = manager["reviewAddress"].Text();
+        gm->purchaseLevelUnlock = levelUnlock;
+        gm->autoUnlockNextRace = autoUnlock;
+        gm->lockButtonText = lockButtonText;
+        gm->openWorldName = openWorldName;
+        gm->carAlpha = carAlpha;
+        gm->uI.developerAddress = developerAddress;
+        gm->uI.reviewAddress = reviewAddress;
 
         GameObject* menu = world.CreateGameObject("Main Menu");
         menu->AddComponent<Mako_MainMenu>()->netmanager = kNetworkManagerTemplate;
@@ -302,10 +336,9 @@ void BuildGarageScene(engine::World& world) {
         }
 
         engine::Canvas* canvas = engine::CreateCanvas(world, "Canvas", 0, resolution);
-        BuildKitUi(world, ui["elements"], canvas->transform(), kit);
+        BuildKitUi(world, sheet, canvas->transform(), kit);
         BindReferences(kit, gm->uI);
         GameObject* frame = kit.Object("raceImages");
-        if (!frame) throw farm::DataError(std::string(kFile) + ": interface: no element \"raceImages\"");
         for (int r = 0; r < rd.numberOfRaces; ++r) {
             engine::RectTransform* rt = engine::CreateUiObject(world, "Race Image " + std::to_string(r), frame->transform());
             rt->anchorMin = {0, 0};
@@ -322,10 +355,8 @@ void BuildGarageScene(engine::World& world) {
         auto* settings = settingsObject->AddComponent<Mako_SettingsManager>();
         settings->audioToggle = kit.Get<engine::Toggle>("audioToggle");
         settings->qualityText = kit.Get<engine::Text>("qualityText");
-        settings->qualityTextPrefix = manager["qualityTextPrefix"].Text();
-        if (!settings->audioToggle || !settings->qualityText)
-            throw farm::DataError(std::string(kFile) + ": interface: the settings need \"audioToggle\" and \"qualityText\"");
-        kit.Bind(Operations(gm, settings), kFile);
+        settings->qualityTextPrefix = qualityTextPrefix;
+        kit.Bind(Operations(gm, settings));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/KitUi.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/ui/Shadow.h"
 #include "platform/ui/SpriteLibrary.h"
@@ -9,6 +10,9 @@ namespace racing {
 namespace {
 
 using farm::DataEntry;
+using Element = KitUiElement;
+
+// ------------------------------------------------------------------ reading
 
 engine::TextAnchor AnchorOf(const DataEntry& e) {
     const std::string a = e.Text();
@@ -20,12 +24,99 @@ engine::TextAnchor AnchorOf(const DataEntry& e) {
     e.Fail("expected left, right, center, top or topLeft");
 }
 
-const KitUiStyle& StyleOf(const KitUi& ui, const DataEntry& e) {
-    const std::string name = e.Text();
-    auto it = ui.styles.find(name);
-    if (it == ui.styles.end()) e.Fail("no style \"" + name + "\"");
-    return it->second;
+Element::Type TypeOf(const DataEntry& e) {
+    const std::string t = e.Text();
+    const std::pair<const char*, Element::Type> types[] = {
+        {"group", Element::Type::Group},   {"panel", Element::Type::Panel},   {"text", Element::Type::Text},
+        {"button", Element::Type::Button}, {"slider", Element::Type::Slider}, {"toggle", Element::Type::Toggle},
+        {"picture", Element::Type::Picture}};
+    for (auto [name, type] : types)
+        if (t == name) return type;
+    e.Fail("expected group, panel, text, button, slider, toggle or picture");
 }
+
+struct Reader {
+    KitUiSheet& sheet;
+    std::set<std::string> seen;
+
+    std::string Style(const DataEntry& e) {
+        const std::string name = e.Text();
+        if (!sheet.styles.count(name)) e.Fail("no style \"" + name + "\"");
+        return name;
+    }
+    void Name(const DataEntry& e, const std::string& name) {
+        if (!seen.insert(name).second) e.Fail("two elements named \"" + name + "\"");
+        sheet.names.push_back(name);
+    }
+
+    Element Read(const DataEntry& e) {
+        Element x;
+        x.name = e["name"].Text();
+        Name(e["name"], x.name);
+        x.type = TypeOf(e["type"]);
+        if (e.Has("stretch")) {
+            x.stretch = e["stretch"].Float();
+        } else {
+            const DataEntry r = e["rect"];
+            if (r.size() != 6) r.Fail("expected [anchorX, anchorY, x, y, width, height]");
+            x.anchor = {r[0].Float(), r[1].Float()};
+            x.position = {r[2].Float(), r[3].Float()};
+            x.size = {r[4].Float(), r[5].Float()};
+            if (!(x.size.x > 0 && x.size.y > 0)) r.Fail("expected a size above 0");
+        }
+        const bool styled = x.type == Element::Type::Panel || x.type == Element::Type::Text ||
+                            x.type == Element::Type::Button || x.type == Element::Type::Slider ||
+                            x.type == Element::Type::Toggle;
+        if (styled) x.style = Style(e["style"]);
+        x.textStyle = e.Has("textStyle") ? Style(e["textStyle"]) : x.style;
+        if (x.type == Element::Type::Text || e.Has("text")) x.text = e["text"].Text();
+        if (e.Has("caption")) {
+            x.caption = e["caption"].Text();
+            x.namedCaption = true;
+            Name(e["caption"], x.caption);
+        }
+        if (e.Has("align")) x.align = AnchorOf(e["align"]);
+        x.inset = e.Has("inset") ? e["inset"].Float() : x.type == Element::Type::Button ? 8.f : 12.f;
+        if (e.Has("click")) {
+            x.click = e["click"].Text();
+            sheet.operations.push_back(x.click);
+        }
+        if (e.Has("change")) {
+            x.change = e["change"].Text();
+            sheet.operations.push_back(x.change);
+        }
+        if (e.Has("icon")) {
+            const DataEntry i = e["icon"];
+            Element::Icon icon;
+            icon.sprite = i["sprite"].Text();
+            if (!engine::SpriteLibrary::Has(icon.sprite)) i["sprite"].Fail("no picture \"" + icon.sprite + "\"");
+            icon.size = i["size"].FloatAbove0();
+            if (i.Has("at")) icon.at = i["at"].Vec2();
+            if (i.Has("turn")) icon.turn = i["turn"].Float();
+            icon.color = i["color"].Colour();
+            x.icon = icon;
+        }
+        if (x.type == Element::Type::Slider) {
+            x.min = e.Has("min") ? e["min"].Float() : 0.f;
+            x.max = e.Has("max") ? e["max"].Float() : 1.f;
+            if (!(x.max > x.min)) e["max"].Fail("expected more than min");
+            x.whole = e.Has("whole") && e["whole"].Bool();
+            x.interactive = !e.Has("interactive") || e["interactive"].Bool();
+            x.value = e.Has("value") ? e["value"].Float() : x.min;
+            x.fill = e["fill"].Colour();
+        }
+        if (x.type == Element::Type::Toggle) {
+            x.on = !e.Has("on") || e["on"].Bool();
+            x.check = e["check"].Colour();
+        }
+        if (e.Has("active")) x.active = e["active"].Bool();
+        if (e.Has("children"))
+            for (size_t i = 0; i < e["children"].size(); ++i) x.children.push_back(Read(e["children"][i]));
+        return x;
+    }
+};
+
+// ------------------------------------------------------------------ building
 
 void Paint(engine::Image* image, const KitUiStyle& s) {
     image->sprite = s.sprite.empty() ? nullptr : engine::SpriteLibrary::Get(s.sprite);
@@ -49,7 +140,7 @@ void Letter(engine::Text* t, const KitUiStyle& s, engine::TextAnchor align) {
     }
 }
 
-engine::RectTransform* Child(engine::World& world, const std::string& name, engine::Transform* parent, float inset) {
+engine::RectTransform* Filling(engine::World& world, const std::string& name, engine::Transform* parent, float inset) {
     engine::RectTransform* rt = engine::CreateUiObject(world, name, parent);
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
@@ -58,130 +149,109 @@ engine::RectTransform* Child(engine::World& world, const std::string& name, engi
     return rt;
 }
 
-void Place(engine::RectTransform* rt, const DataEntry& e) {
-    if (e.Has("stretch")) {
-        const float inset = e["stretch"].Float();
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->anchoredPosition = {};
-        rt->sizeDelta = {-2 * inset, -2 * inset};
-        return;
+struct Builder {
+    engine::World& world;
+    const KitUiSheet& sheet;
+    KitUi& ui;
+
+    const KitUiStyle& S(const std::string& name) const { return sheet.styles.at(name); }
+
+    void Caption(const Element& x, engine::Transform* parent) {
+        if (!x.text) return;
+        engine::RectTransform* rt = Filling(world, x.caption, parent, x.inset);
+        if (x.namedCaption) ui.objects[x.caption] = rt->gameObject();
+        auto* t = rt->gameObject()->AddComponent<engine::Text>();
+        t->text = *x.text;
+        Letter(t, S(x.textStyle), x.align);
     }
-    const DataEntry r = e["rect"];
-    if (r.size() != 6) r.Fail("expected [anchorX, anchorY, x, y, width, height]");
-    rt->anchorMin = rt->anchorMax = {r[0].Float(), r[1].Float()};
-    rt->anchoredPosition = {r[2].Float(), r[3].Float()};
-    rt->sizeDelta = {r[4].Float(), r[5].Float()};
-    if (!(rt->sizeDelta.x > 0 && rt->sizeDelta.y > 0)) r.Fail("expected a size above 0");
-}
 
-void Caption(engine::World& world, const DataEntry& e, engine::Transform* parent, KitUi& ui, float inset) {
-    if (!e.Has("text")) return;
-    const std::string name = e.Has("caption") ? e["caption"].Text() : "Label";
-    engine::RectTransform* rt = Child(world, name, parent, inset);
-    if (e.Has("caption")) {
-        if (!ui.objects.emplace(name, rt->gameObject()).second) e["caption"].Fail("two elements named \"" + name + "\"");
+    void Icon(const Element& x, engine::Transform* parent) {
+        if (!x.icon) return;
+        engine::RectTransform* rt = engine::CreateUiObject(world, "Icon", parent, x.icon->at, {x.icon->size, x.icon->size});
+        if (x.icon->turn != 0) rt->transform()->SetLocalEulerAngles({0, 0, x.icon->turn});
+        auto* image = rt->gameObject()->AddComponent<engine::Image>();
+        image->sprite = engine::SpriteLibrary::Get(x.icon->sprite);
+        image->color = x.icon->color;
+        image->raycastTarget = false;
     }
-    auto* t = rt->gameObject()->AddComponent<engine::Text>();
-    t->text = e["text"].Text();
-    Letter(t, StyleOf(ui, e.Has("textStyle") ? e["textStyle"] : e["style"]),
-           e.Has("align") ? AnchorOf(e["align"]) : engine::TextAnchor::MiddleCenter);
-}
 
-void Icon(engine::World& world, const DataEntry& e, engine::Transform* parent) {
-    if (!e.Has("icon")) return;
-    const DataEntry icon = e["icon"];
-    const std::string sprite = icon["sprite"].Text();
-    if (!engine::SpriteLibrary::Has(sprite)) icon["sprite"].Fail("no picture \"" + sprite + "\"");
-    const float size = icon["size"].FloatAbove0();
-    engine::RectTransform* rt = engine::CreateUiObject(world, "Icon", parent, icon.Has("at") ? icon["at"].Vec2() : engine::Vector2{},
-                                                       {size, size});
-    if (icon.Has("turn")) rt->transform()->SetLocalEulerAngles({0, 0, icon["turn"].Float()});
-    auto* image = rt->gameObject()->AddComponent<engine::Image>();
-    image->sprite = engine::SpriteLibrary::Get(sprite);
-    image->color = icon["color"].Colour();
-    image->raycastTarget = false;
-}
-
-void Slider(engine::World& world, const DataEntry& e, engine::GameObject* go, KitUi& ui) {
-    auto* track = go->AddComponent<engine::Image>();
-    Paint(track, StyleOf(ui, e["style"]));
-    auto* slider = go->AddComponent<engine::Slider>();
-    slider->minValue = e.Has("min") ? e["min"].Float() : 0.f;
-    slider->maxValue = e.Has("max") ? e["max"].Float() : 1.f;
-    if (!(slider->maxValue > slider->minValue)) e["max"].Fail("expected more than min");
-    slider->wholeNumbers = e.Has("whole") && e["whole"].Bool();
-    slider->interactable = !e.Has("interactive") || e["interactive"].Bool();
-    slider->targetGraphic = track;
-    engine::RectTransform* area = Child(world, "Fill Area", go->transform(), 5);
-    engine::RectTransform* fill = Child(world, "Fill", area->transform(), 0);
-    auto* fillImage = fill->gameObject()->AddComponent<engine::Image>();
-    fillImage->sprite = engine::SpriteLibrary::Get("button");
-    fillImage->type = engine::Image::Type::Filled;
-    fillImage->color = e["fill"].Colour();
-    fillImage->raycastTarget = false;
-    slider->fillRect = fill;
-    if (slider->interactable) {
-        const float h = go->GetComponent<engine::RectTransform>()->sizeDelta.y;
-        engine::RectTransform* handleArea = Child(world, "Handle Slide Area", go->transform(), 0);
-        engine::RectTransform* handle = engine::CreateUiObject(world, "Handle", handleArea->transform(), {}, {h * 1.5f, h * 1.5f});
-        auto* knob = handle->gameObject()->AddComponent<engine::Image>();
-        knob->sprite = engine::SpriteLibrary::Get("circle");
-        knob->color = {1, 1, 1, 1};
-        knob->raycastTarget = false;
-        slider->handleRect = handle;
+    void Slider(const Element& x, engine::GameObject* go) {
+        auto* track = go->AddComponent<engine::Image>();
+        Paint(track, S(x.style));
+        auto* slider = go->AddComponent<engine::Slider>();
+        slider->minValue = x.min;
+        slider->maxValue = x.max;
+        slider->wholeNumbers = x.whole;
+        slider->interactable = x.interactive;
+        slider->targetGraphic = track;
+        engine::RectTransform* area = Filling(world, "Fill Area", go->transform(), 5);
+        engine::RectTransform* fill = Filling(world, "Fill", area->transform(), 0);
+        auto* fillImage = fill->gameObject()->AddComponent<engine::Image>();
+        fillImage->sprite = engine::SpriteLibrary::Get("button");
+        fillImage->type = engine::Image::Type::Filled;
+        fillImage->color = x.fill;
+        fillImage->raycastTarget = false;
+        slider->fillRect = fill;
+        if (x.interactive) {
+            const float h = x.size.y;
+            engine::RectTransform* handleArea = Filling(world, "Handle Slide Area", go->transform(), 0);
+            engine::RectTransform* handle = engine::CreateUiObject(world, "Handle", handleArea->transform(), {}, {h * 1.5f, h * 1.5f});
+            auto* knob = handle->gameObject()->AddComponent<engine::Image>();
+            knob->sprite = engine::SpriteLibrary::Get("circle");
+            knob->raycastTarget = false;
+            slider->handleRect = handle;
+        }
+        slider->SetValueWithoutNotify(x.value);
     }
-    slider->SetValueWithoutNotify(e.Has("value") ? e["value"].Float() : slider->minValue);
-}
 
-void Toggle(engine::World& world, const DataEntry& e, engine::GameObject* go, KitUi& ui) {
-    auto* box = go->AddComponent<engine::Image>();
-    Paint(box, StyleOf(ui, e["style"]));
-    auto* toggle = go->AddComponent<engine::Toggle>();
-    toggle->isOn = !e.Has("on") || e["on"].Bool();
-    engine::RectTransform* mark = Child(world, "Checkmark", go->transform(), 8);
-    auto* check = mark->gameObject()->AddComponent<engine::Image>();
-    check->sprite = engine::SpriteLibrary::Get("check");
-    check->color = e["check"].Colour();
-    check->raycastTarget = false;
-    toggle->graphic = check;
-    if (e.Has("change")) ui.changes.emplace_back(toggle, e["change"].Text());
-}
-
-void Element(engine::World& world, const DataEntry& e, engine::Transform* parent, KitUi& ui) {
-    const std::string name = e["name"].Text();
-    const std::string type = e["type"].Text();
-    engine::RectTransform* rt = engine::CreateUiObject(world, name, parent);
-    Place(rt, e);
-    engine::GameObject* go = rt->gameObject();
-    if (!ui.objects.emplace(name, go).second) e["name"].Fail("two elements named \"" + name + "\"");
-    if (type == "group") {
-    } else if (type == "panel") {
-        Paint(go->AddComponent<engine::Image>(), StyleOf(ui, e["style"]));
-        Caption(world, e, go->transform(), ui, e.Has("inset") ? e["inset"].Float() : 12.f);
-    } else if (type == "text") {
-        auto* t = go->AddComponent<engine::Text>();
-        t->text = e["text"].Text();
-        Letter(t, StyleOf(ui, e["style"]), e.Has("align") ? AnchorOf(e["align"]) : engine::TextAnchor::MiddleCenter);
-    } else if (type == "button") {
-        Paint(go->AddComponent<engine::Image>(), StyleOf(ui, e["style"]));
-        auto* button = go->AddComponent<engine::Button>();
-        if (e.Has("click")) ui.clicks.emplace_back(button, e["click"].Text());
-        Icon(world, e, go->transform());
-        Caption(world, e, go->transform(), ui, e.Has("inset") ? e["inset"].Float() : 8.f);
-    } else if (type == "slider") {
-        Slider(world, e, go, ui);
-    } else if (type == "toggle") {
-        Toggle(world, e, go, ui);
-    } else if (type == "picture") {
-        go->AddComponent<engine::RawImage>()->raycastTarget = false;
-    } else {
-        e["type"].Fail("expected group, panel, text, button, slider, toggle or picture");
+    void Toggle(const Element& x, engine::GameObject* go) {
+        Paint(go->AddComponent<engine::Image>(), S(x.style));
+        auto* toggle = go->AddComponent<engine::Toggle>();
+        toggle->isOn = x.on;
+        engine::RectTransform* mark = Filling(world, "Checkmark", go->transform(), 8);
+        auto* check = mark->gameObject()->AddComponent<engine::Image>();
+        check->sprite = engine::SpriteLibrary::Get("check");
+        check->color = x.check;
+        check->raycastTarget = false;
+        toggle->graphic = check;
+        if (!x.change.empty()) ui.changes.emplace_back(toggle, x.change);
     }
-    if (type != "button") Icon(world, e, go->transform());
-    if (e.Has("children")) BuildKitUi(world, e["children"], go->transform(), ui);
-    if (e.Has("active") && !e["active"].Bool()) go->SetActive(false);
-}
+
+    void Build(const Element& x, engine::Transform* parent) {
+        engine::RectTransform* rt = x.stretch ? Filling(world, x.name, parent, *x.stretch)
+                                              : engine::CreateUiObject(world, x.name, parent, x.position, x.size);
+        if (!x.stretch) rt->anchorMin = rt->anchorMax = x.anchor;
+        engine::GameObject* go = rt->gameObject();
+        ui.objects[x.name] = go;
+        using T = Element::Type;
+        switch (x.type) {
+        case T::Group: break;
+        case T::Panel:
+            Paint(go->AddComponent<engine::Image>(), S(x.style));
+            Caption(x, go->transform());
+            break;
+        case T::Text: {
+            auto* t = go->AddComponent<engine::Text>();
+            t->text = x.text.value_or("");
+            Letter(t, S(x.style), x.align);
+            break;
+        }
+        case T::Button: {
+            Paint(go->AddComponent<engine::Image>(), S(x.style));
+            auto* button = go->AddComponent<engine::Button>();
+            if (!x.click.empty()) ui.clicks.emplace_back(button, x.click);
+            break;
+        }
+        case T::Slider: Slider(x, go); break;
+        case T::Toggle: Toggle(x, go); break;
+        case T::Picture: go->AddComponent<engine::RawImage>()->raycastTarget = false; break;
+        }
+        Icon(x, go->transform());
+        if (x.type == T::Button) Caption(x, go->transform());
+        for (const Element& child : x.children) Build(child, go->transform());
+        if (!x.active) go->SetActive(false);
+    }
+};
 
 } // namespace
 
@@ -190,23 +260,16 @@ engine::GameObject* KitUi::Object(const std::string& name) const {
     return it == objects.end() ? nullptr : it->second;
 }
 
-void KitUi::Bind(const std::map<std::string, std::function<void()>>& operations, const std::string& file) const {
-    auto find = [&](const std::string& name) {
-        auto it = operations.find(name);
-        if (it == operations.end()) throw farm::DataError(file + ": no operation \"" + name + "\" in this scene");
-        return it->second;
-    };
+void KitUi::Bind(const std::map<std::string, std::function<void()>>& operations) const {
     for (const auto& [button, name] : clicks)
-        if (button) button->onClick.AddListener(find(name));
+        if (button) button->onClick.AddListener(operations.at(name));
     for (const auto& [toggle, name] : changes)
-        if (toggle) {
-            auto op = find(name);
-            toggle->onValueChanged.AddListener([op](bool) { op(); });
-        }
+        if (toggle) toggle->onValueChanged.AddListener([op = operations.at(name)](bool) { op(); });
 }
 
-std::map<std::string, KitUiStyle> ReadKitUiStyles(const DataEntry& styles) {
-    std::map<std::string, KitUiStyle> out;
+KitUiSheet ReadKitUi(const DataEntry& interface) {
+    KitUiSheet sheet;
+    const DataEntry styles = interface["styles"];
     for (const std::string& name : styles.Keys()) {
         const DataEntry s = styles[name];
         KitUiStyle k;
@@ -220,13 +283,17 @@ std::map<std::string, KitUiStyle> ReadKitUiStyles(const DataEntry& styles) {
         if (s.Has("bold")) k.bold = s["bold"].Bool();
         if (s.Has("shadow")) k.shadow = s["shadow"].Bool();
         if (s.Has("cornerRadius")) k.cornerRadius = s["cornerRadius"].Float();
-        out[name] = k;
+        sheet.styles[name] = k;
     }
-    return out;
+    Reader reader{sheet, {}};
+    const DataEntry elements = interface["elements"];
+    for (size_t i = 0; i < elements.size(); ++i) sheet.elements.push_back(reader.Read(elements[i]));
+    return sheet;
 }
 
-void BuildKitUi(engine::World& world, const DataEntry& elements, engine::Transform* parent, KitUi& ui) {
-    for (size_t i = 0; i < elements.size(); ++i) Element(world, elements[i], parent, ui);
+void BuildKitUi(engine::World& world, const KitUiSheet& sheet, engine::Transform* parent, KitUi& ui) {
+    Builder b{world, sheet, ui};
+    for (const KitUiElement& x : sheet.elements) b.Build(x, parent);
 }
 
 } // namespace racing

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,67 @@ TEST(RacingData, ADamagedFileIsRefusedNamingTheEntry) {
     }
     unsetenv("TF_DATA_DIR");
     fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace racing::testing
+
+namespace racing::testing {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A damaged layout builds no garage at all: nothing starts, nothing is stored.
+TEST(RacingData, ADamagedGarageLayoutBuildsNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("tf_garage_layout_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "racing");
+    const std::string source = std::string(TF_SOURCE_DIR) + "/data/racing/";
+    fs::copy_file(source + "records.json", dir / "racing" / "records.json", fs::copy_options::overwrite_existing);
+    const std::string good = Slurp(source + "garage.json");
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing element", "\"currencyText\"", "\"balanceText2\"", "no element \"currencyText\""},
+        {"an unknown operation", "\"SelectPaint\"", "\"SelectPaintNow\"", "no operation \"SelectPaintNow\""},
+        {"an unknown style", "\"style\": \"buttonGreen\"", "\"style\": \"buttonTeal\"", "no style \"buttonTeal\""},
+        {"two elements of one name", "\"paintWindow Buy\"", "\"paintWindow Close\"", "two elements named"},
+        {"a slider that is a text", "\"type\": \"slider\"", "\"type\": \"text\", \"text\": \"\"", "is not a slider"},
+    };
+    ASSERT_EQ(setenv("TF_DATA_DIR", dir.c_str(), 1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = good;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(dir / "racing" / "garage.json") << text;
+        ResetProcess();
+        std::string logged;
+        engine::Debug::SetSink([&](std::string_view line) { logged += std::string(line) + "\n"; });
+        {
+            engine::World world;
+            RegisterRacingScenes(world);
+            ASSERT_TRUE(world.LoadScene("Garage"));
+            world.StepFrames(3, 0.02f);
+            EXPECT_EQ(world.FindObjectOfType<Mako_GarageManager>(), nullptr);
+            EXPECT_FALSE(engine::PlayerPrefs::HasKey(keys::CURRENTVERSION.text)) << "nothing started";
+        }
+        engine::Debug::SetSink({});
+        EXPECT_NE(logged.find("data/racing/garage.json"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
+    }
+    unsetenv("TF_DATA_DIR");
+    fs::remove_all(dir);
+    ResetProcess();
 }
 
 } // namespace
