@@ -384,8 +384,15 @@ void FarmBuilder::Interface() {
     Bind(seedRates, [p = engine::Ref<GameObject>(seeds)](GameManager& m) { m.ShowSeedRates(p); });
 
     GameObject* rescue = Panel("RescuePanel");
-    Bind(MakeButton("RescueCurrentButton", rescue->transform()), [](GameManager& m) { m.RescueCurrent(); });
-    Bind(MakeButton("RescueAllButton", rescue->transform()), [](GameManager& m) { m.RescueAll(); });
+    // A rescue chosen: the panel goes and play comes back; the rescue follows the watched advert.
+    Bind(MakeButton("RescueCurrentButton", rescue->transform()), [p = engine::Ref<GameObject>(rescue)](GameManager& m) {
+        m.ClosePanel(p);
+        m.RescueCurrent();
+    });
+    Bind(MakeButton("RescueAllButton", rescue->transform()), [p = engine::Ref<GameObject>(rescue)](GameManager& m) {
+        m.ClosePanel(p);
+        m.RescueAll();
+    });
     Bind(MakeButton("CloseRescueButton", rescue->transform()),
          [p = engine::Ref<GameObject>(rescue)](GameManager& m) { m.ClosePanel(p); });
     Bind(MakeButton("RescueButton", canvas),

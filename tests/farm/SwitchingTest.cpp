@@ -328,6 +328,8 @@ TEST_F(SwitchingTest, RescuingEverythingSendsTheMachinesHomeThroughTheDetach) {
     ASSERT_TRUE(Press("RescueButton"));
     ASSERT_TRUE(Press("RescueAllButton"));
     EXPECT_EQ(keys::Rescue.Get(), 2);
+    EXPECT_FALSE(world.Find("RescuePanel")) << "closed once a rescue is chosen";
+    EXPECT_FALSE(GameManager::FreezeGamePlay);
     Seconds(5.5);
     EXPECT_EQ(keys::MachineAttached.Get(), 0);
     EXPECT_FALSE(gm->DetachButton->activeSelf());
