@@ -1,10 +1,14 @@
 #include "scenes/FarmShops.h"
 
+#include <cctype>
+
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/Tags.h"
 #include "farm/machinery/MachineJob.h"
 #include "farm/market/Shop.h"
+#include "farm/market/InventoryScript.h"
+#include "farm/market/SeedsRateList.h"
 #include "farm/market/ShopFunctionality.h"
 #include "farm/market/ShopsManager.h"
 #include "platform/anim/Animation.h"
@@ -14,6 +18,7 @@
 #include "platform/render/MeshFactory.h"
 #include "platform/render/Models.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/SpriteLibrary.h"
 #include "scenes/FarmDressing.h"
 #include "scenes/FarmInterfaceLook.h"
 
@@ -31,18 +36,22 @@ const std::vector<std::string> kElements{
     "HeaderCash",     "HeaderGold",        "HeaderSilver", "BoxCaption", "WideCaption",   "BoxValue",         "MachineCard",
     "CardName",       "CardPrice",         "CardStatus",   "CardBuyButton", "Converter",       "CoinRow",
     "CoinBalance",    "MinusButton",       "CoinAmount",   "PlusButton",   "CashPredicted",    "ConvertButton",
-    "SaleEarned",     "SaleAdded",         "SaleXP",       "SaleOkButton", "ShopMessage",      "ShopPopUp",
+    "SaleEarned",     "SaleAdded",         "SaleXP",       "SaleOkButton", "ShopPopUp",
     "ShopPopUpOkButton", "NotEnoughCashPopUp", "AlreadyPurchasedPopUp", "PurchasedPopUp", "PopUpOkButton",
-    "PopUpTitle",     "PopUpMessage"};
+    "PopUpTitle",     "PopUpMessage",  "SeedCropButton", "CropHighlight", "SeedRowName", "SeedRowPrice",
+    "SeedRowStatus", "SeedRowBuy", "SeedRowSell", "SeederLoaded", "ShedCropButton", "SackImage", "SackOfSeed",
+    "AddToShedButton", "AddToSeederButton"};
 const std::vector<std::string> kCaptioned{"SeedShopScreen", "MachineShopScreen", "ShedScreen",  "SaleScreen",
                                           "ShopCloseButton", "CardBuyButton",    "MinusButton", "PlusButton",
-                                          "ConvertButton",  "SaleOkButton",      "ShopPopUpOkButton", "PopUpOkButton"};
+                                          "ConvertButton",  "SaleOkButton",      "ShopPopUpOkButton", "PopUpOkButton",
+                                          "SeedRowBuy", "SeedRowSell", "AddToShedButton", "AddToSeederButton"};
 const std::vector<std::string> kCaptions{
     "HeaderCash",   "HeaderGold",   "HeaderSilver", "CardPrice",   "GoldBalance", "SilverBalance",
     "GoldCash",     "SilverCash",   "plower",       "seeder",      "sprayer",     "harvestor",
-    "notForSale",   "forSale",      "SaleEarned",   "SaleAdded",   "SaleXP",      "ShedMessage",
+    "notForSale",   "forSale",      "SaleEarned",   "SaleAdded",   "SaleXP",
     "ShopPopUp",    "NotEnoughCashPopUp", "NotEnoughCashMessage", "AlreadyPurchasedPopUp",
-    "AlreadyPurchasedMessage", "PurchasedPopUp", "PurchasedMessage"};
+    "AlreadyPurchasedMessage", "PurchasedPopUp", "PurchasedMessage", "SeederLoaded",
+    "corn", "sunflower", "rice", "sugarcane", "cotton", "wheat"};
 // The machine screen's cards, in the order of ShopFunctionality::Machines.
 const std::vector<std::string> kCardNames{"PloughCard", "SeederCard", "SprayerCard", "HarvesterCard"};
 const std::vector<std::string> kBuyButtons{"", "BuySeederButton", "BuySprayerButton", "BuyHarvesterButton"};
@@ -105,6 +114,14 @@ ShopsData LoadShopsData(const DataFile& file) {
     d.crateSize = crate["size"].Vec3();
     if (!(d.crateSize.x > 0 && d.crateSize.y > 0 && d.crateSize.z > 0)) crate["size"].Fail("expected 3 numbers above 0");
     d.crateColor = crate["color"].Colour();
+    for (const std::string& seed : ShopsManager::SeedNames()) {
+        d.seedLoads[seed] = WholeAbove0(root["seedLoads"][seed]);
+        d.seedColours[seed] = root["seedColours"][seed].Colour();
+    }
+    d.loadPosition = root["seederLoad"].Vec3();
+    d.highlightColor = root["highlightColor"].Colour();
+    d.cropStep = root["cropStep"].Float();
+    d.seedRowStep = root["seedRowStep"].Float();
     d.cardStep = root["cardStep"].Float();
     d.rowStep = root["rowStep"].Float();
     const DataEntry ui = root["interface"];
@@ -137,6 +154,7 @@ public:
         ShopFunctionality* machines = MachineScreen();
         GameObject* sale = SaleScreen();
         GameObject* shed = ShedScreen();
+        SeederLoads();
 
         for (size_t i = 0; i < layout.shops.size(); ++i) {
             Shop* shop = Zone(layout.shops[i].name, Shop::shopType::Seeds, seeds->gameObject(), popUp);
@@ -344,11 +362,89 @@ private:
         f.SuccessfullyPurchasedPopUp = PopUpOn(screen, "PurchasedPopUp", "PurchasedMessage");
     }
 
+    // A crop's button with its highlight (child 0) under its caption.
+    engine::Button* CropButton(const std::string& rect, Transform* parent, const std::string& seed, int index) {
+        engine::Button* b = ButtonIn(rect, parent, parent->gameObject()->name.substr(0, 4) + Capitalised(seed) + "Button");
+        b->GetComponent<engine::RectTransform>()->anchoredPosition.x += data.cropStep * static_cast<float>(index);
+        GameObject* highlight = Obj("CropHighlight", b->transform(), "Highlight");
+        auto* image = highlight->AddComponent<engine::Image>();
+        StyleImage(image, look.Style("box"));
+        image->color = data.highlightColor;
+        image->raycastTarget = false;
+        highlight->SetActive(false);
+        GameObject* label = world.CreateGameObject("Label");
+        label->transform()->SetParent(b->transform(), false);
+        label->AddComponent<engine::Text>()->text = data.Caption(seed);
+        return b;
+    }
+    static std::string Capitalised(std::string s) {
+        if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+        return s;
+    }
+
     ShopFunctionality* SeedScreen() {
         ShopFunctionality* f = Screens("SeedShopScreen", ShopFunctionality::shopType::Seeds);
         if (Transform* label = f->transform()->Find("Label")) f->ShopTitleText = label->gameObject()->GetComponent<engine::Text>();
         WalletHeader(*f, f->transform());
-        Converter(*f, f->transform());
+        Transform* t = f->transform();
+        const auto& seeds = ShopsManager::SeedNames();
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            engine::Button* b = CropButton("SeedCropButton", t, seeds[i], static_cast<int>(i));
+            f->SeedsHighButtons.push_back(b->transform()->GetChild(0)->gameObject());
+            b->onClick.AddListener([s = engine::Ref<ShopFunctionality>(f), seed = seeds[i]] {
+                if (s) s->SeedSelected(seed);
+            });
+        }
+        // The price board's pointers, so both read alike.
+        if (Transform* panel = canvas->Find("SeedsPanel"))
+            if (auto* board = panel->gameObject()->GetComponent<SeedsRateList>()) {
+                f->IncreasingPointer = board->IncreasingPointer;
+                f->DecreasingPointer = board->DecreasingPointer;
+            }
+        const int rows = market ? market->TotalShops : static_cast<int>(layout.shops.size());
+        for (int n = 0; n < rows; ++n) {
+            const float down = data.seedRowStep * static_cast<float>(n);
+            auto place = [down](GameObject* go) {
+                go->GetComponent<engine::RectTransform>()->anchoredPosition.y += down;
+                return go;
+            };
+            const std::string number = std::to_string(n + 1);
+            engine::Text* name = TextIn("SeedRowName", t, "SeedShopName" + number, "SHOP " + number, "message",
+                                        TextAnchor::MiddleLeft);
+            place(name->gameObject());
+            engine::Text* price = TextIn("SeedRowPrice", t, "SeedShopPrice" + number, "0", "message", TextAnchor::MiddleRight);
+            place(price->gameObject());
+            auto* pointer = place(Obj("SeedRowStatus", t, "SeedShopStatus" + number))->AddComponent<engine::Image>();
+            pointer->preserveAspect = true;
+            pointer->raycastTarget = false;
+            f->shopsPrices.push_back(price);
+            f->ShopStatus.push_back(pointer);
+            // Only the farm's own seed shops can be bought from; the others are listed for their prices.
+            if (n >= static_cast<int>(layout.shops.size())) continue;
+            engine::Button* buy = ButtonIn("SeedRowBuy", t, "BuySeedButton" + number);
+            place(buy->gameObject());
+            buy->onClick.AddListener([s = engine::Ref<ShopFunctionality>(f), p = engine::Ref<engine::Text>(price)] {
+                if (s && p) s->BuyingSeed(p.get());
+            });
+            engine::Button* sell = ButtonIn("SeedRowSell", t, "SellSeedButton" + number);
+            place(sell->gameObject());
+            sell->onClick.AddListener([s = engine::Ref<ShopFunctionality>(f), p = engine::Ref<engine::Text>(price)] {
+                if (s && p) s->SellingSeed(p.get());
+            });
+            sell->gameObject()->SetActive(false);
+            f->GetButtons.push_back(buy);
+            f->SellButtons.push_back(sell);
+        }
+        GameObject* owned = Obj("SeederLoaded", t);
+        StyleImage(owned->AddComponent<engine::Image>(), look.Style("box"));
+        owned->GetComponent<engine::Image>()->color = data.highlightColor;
+        AddLabel(world, owned->transform(), data.Caption("SeederLoaded"), look.Style("message"), TextAnchor::MiddleCenter, 6);
+        auto* sound = owned->AddComponent<engine::AudioSource>();
+        sound->clip = StockSound("click");
+        sound->playOnAwake = false;
+        owned->SetActive(false);
+        f->Owned = owned;
+        Converter(*f, t);
         PopUps(*f);
         return f;
     }
@@ -412,9 +508,70 @@ private:
 
     GameObject* ShedScreen() {
         GameObject* screen = Screen("ShedScreen");
-        TextIn("ShopMessage", screen->transform(), "ShedMessage", data.Caption("ShedMessage"), "message",
-               TextAnchor::MiddleCenter);
+        Transform* t = screen->transform();
+        auto* shed = screen->AddComponent<InventoryScript>();
+        GameObject* row = Obj("WalletHeader", t);
+        shed->TotalCash = ValueBox("HeaderCash", row->transform(), "HeaderCash", data.Caption("HeaderCash"), "ShedTotalCash");
+        shed->TotalGC = ValueBox("HeaderGold", row->transform(), "HeaderGold", data.Caption("HeaderGold"), "ShedTotalGC");
+        shed->TotalSC = ValueBox("HeaderSilver", row->transform(), "HeaderSilver", data.Caption("HeaderSilver"), "ShedTotalSC");
+        const auto& seeds = InventoryScript::SeedNames();
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            engine::Button* b = CropButton("ShedCropButton", t, seeds[i], static_cast<int>(i));
+            b->onClick.AddListener([s = engine::Ref<InventoryScript>(shed), seed = seeds[i]] {
+                if (s) s->SeedSelected(seed);
+            });
+            shed->SeedsButtons.push_back(b);
+            shed->SackSprites.push_back(SackPicture(seeds[i]));
+            shed->SacksPerLoad[i] = data.seedLoads.at(seeds[i]);
+        }
+        GameObject* sack = Obj("SackImage", t);
+        shed->SackImage = sack->AddComponent<engine::Image>();
+        shed->SackImage->preserveAspect = true;
+        shed->SackImage->raycastTarget = false;
+        shed->SackOfSeed = TextIn("SackOfSeed", t, "SackOfSeed", "", "message", TextAnchor::MiddleCenter);
+        shed->AddToShed = ButtonIn("AddToShedButton", t, "AddToShedButton");
+        shed->AddToShed->onClick.AddListener([s = engine::Ref<InventoryScript>(shed)] {
+            if (s) s->AddSacksToShed();
+        });
+        shed->AddToSeeder = ButtonIn("AddToSeederButton", t, "AddToSeederButton");
+        shed->AddToSeeder->onClick.AddListener([s = engine::Ref<InventoryScript>(shed)] {
+            if (s) s->AddSacksToSeeder();
+        });
+        if (GameObject* seeder = gm.MachineOf(JobToDo::seeding)) shed->Seeder = seeder->GetComponent<MachineJob>();
         return screen;
+    }
+
+    // A sack of the crop's colour on the sprite library's rounded picture.
+    engine::SpritePtr SackPicture(const std::string& seed) {
+        engine::SpritePtr round = engine::SpriteLibrary::Get("circle");
+        return std::make_shared<engine::Sprite>(
+            engine::Sprite{"Sack" + Capitalised(seed), round ? round->texture : nullptr, data.seedColours.at(seed)});
+    }
+
+    // The seeder carries its load where a player sees it: a pile of sacks of the crop's colour.
+    void SeederLoads() {
+        GameObject* seeder = gm.MachineOf(JobToDo::seeding);
+        auto* job = seeder ? seeder->GetComponent<MachineJob>() : nullptr;
+        if (!job) return;
+        GameObject* holder = world.CreateGameObject("Loads");
+        holder->transform()->SetParent(seeder->transform(), false);
+        holder->transform()->localPosition = data.loadPosition;
+        for (CropToGrow crop : {CropToGrow::corn, CropToGrow::sunflower, CropToGrow::cotton, CropToGrow::sugarcane,
+                                CropToGrow::rice, CropToGrow::wheat}) {
+            const std::string seed(CropName(crop));
+            const int sacks = data.seedLoads.at(seed);
+            engine::MeshBuilder b;
+            for (int k = 0; k < sacks; ++k) {
+                const float x = (static_cast<float>(k % 2) - 0.5f) * 0.7f;
+                const float y = 0.25f + 0.45f * static_cast<float>(k / 2);
+                b.Sphere({x, y, 0}, 0.32f, 6, 8, data.seedColours.at(seed), true);
+            }
+            GameObject* pile = engine::Models::Spawn(world, Capitalised(seed) + "Load", b.Build(seed + " load"), nullptr,
+                                                     holder->transform());
+            pile->SetActive(false);
+            job->LoadShown.push_back(pile);
+        }
+        job->FillCrop();
     }
 
     // A turning arrow over the zone, pointing down at it.

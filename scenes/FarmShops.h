@@ -32,6 +32,11 @@ struct ShopsData {
     engine::Vector3 cratePosition, crateSize;
     engine::Color crateColor;
     float cardStep = 235, rowStep = -72;
+    std::map<std::string, int> seedLoads;            // sacks in one load, by seed name
+    std::map<std::string, engine::Color> seedColours; // the sacks' colour, by seed name
+    engine::Vector3 loadPosition;                     // of the seeder's load on the seeder
+    engine::Color highlightColor;
+    float cropStep = 150, seedRowStep = -35;
     UiSheet sheet;
     std::map<std::string, std::string> captions;
 

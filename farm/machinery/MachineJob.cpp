@@ -139,6 +139,8 @@ void MachineJob::FillCrop() {
     } else if (auto crop = CropFromName(load)) {
         Crop = *crop;
     }
+    for (size_t i = 0; i < LoadShown.size(); ++i)
+        Show(LoadShown[i].get(), Crop != CropToGrow::none && static_cast<size_t>(Crop) == i + 1);
 }
 
 // ------------------------------------------------------------------ small reactions

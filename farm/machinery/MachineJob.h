@@ -66,6 +66,9 @@ public:
     bool DisplayOneWarning = false;
     bool DoingHarvesting = false;
     Ref<engine::GameObject> Effects;
+    // The seeder's load as it is seen: one object per crop in CropToGrow order from corn, shown while
+    // the seeder holds that crop.
+    std::vector<Ref<engine::GameObject>> LoadShown;
     // Hitched, the body's box reaches across this working width (metres); 0 keeps the body's own.
     float WorkWidth = 0;
     // The designers' numbers (data/machinery.json).

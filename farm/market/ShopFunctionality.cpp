@@ -74,6 +74,11 @@ MachineJob* ShopFunctionality::MachineAt(size_t index) const {
 
 void ShopFunctionality::OnEnable() {
     if (TypeOfShop == shopType::Selling) return;
+    if (TypeOfShop == shopType::Seeds) {
+        SeedToBuy = "corn";
+        ShowPrices(SeedToBuy);
+        Show(Owned.get(), keys::CropInSeeder.Get() == SeedToBuy);
+    }
     if (TypeOfShop == shopType::MachinesBuying) ShowOwnership();
     ShowWallet();
     GCCoinsForConversion = ShopsManager::TotalGC().Get();
@@ -82,9 +87,144 @@ void ShopFunctionality::OnEnable() {
     ShopsManager::LoadWallet();
 }
 
+// ------------------------------------------------------------------ the seed screen
+
+void ShopFunctionality::ShowPrices(const std::string& seed) {
+    const std::string* key = ShopsManager::PriceKeyOf(seed);
+    if (!key) return;
+    const std::vector<int>* prices = Shops ? Shops->PricesOf(seed) : nullptr;
+    for (size_t i = 0; i < shopsPrices.size(); ++i) {
+        if (i < ShopStatus.size() && ShopStatus[i])
+            ShopStatus[i]->sprite =
+                keys::PriceStatus(*key, static_cast<int>(i)).Get() == 1 ? IncreasingPointer : DecreasingPointer;
+        if (prices && i < prices->size()) SetText(shopsPrices[i].get(), (*prices)[i]);
+    }
+    seenDraws_ = Shops ? Shops->PriceDraws : -1;
+}
+
+// Shop numbers count from 1; a number with no button (or none at all) changes nothing.
+void ShopFunctionality::SetBuyUsable(int shop, bool usable) {
+    if (shop >= 1 && shop <= static_cast<int>(GetButtons.size()) && GetButtons[static_cast<size_t>(shop - 1)])
+        GetButtons[static_cast<size_t>(shop - 1)]->interactable = usable;
+}
+
+void ShopFunctionality::ShowSell(int shop, bool shown) {
+    if (shop >= 1 && shop <= static_cast<int>(SellButtons.size()) && SellButtons[static_cast<size_t>(shop - 1)])
+        SellButtons[static_cast<size_t>(shop - 1)]->gameObject()->SetActive(shown);
+}
+
+void ShopFunctionality::ShowHighlight(const std::string& seed) {
+    const auto& seeds = ShopsManager::SeedNames();
+    for (size_t i = 0; i < seeds.size() && i < SeedsHighButtons.size(); ++i)
+        if (seeds[i] == seed) Show(SeedsHighButtons[i].get(), true);
+}
+
+void ShopFunctionality::FillSeeder() {
+    if (MachineJob* seeder = MachineAt(1)) {
+        Show(seeder->Tag.get(), true);
+        seeder->FillCrop();
+    }
+}
+
 void ShopFunctionality::RegisterShop(int ShopId) {
     SetText(ShopTitleText.get(), "SHOP " + std::to_string(ShopId));
     ShopIDCurrentlyIn = ShopId;
+    const std::string load = keys::CropInSeeder.Get();
+    if (!load.empty()) SeedToBuy = load;
+    SeedSelected(SeedToBuy);
+    // The highlights are one per crop, the buttons one per seed shop: each list by its own length.
+    for (auto& highlight : SeedsHighButtons) Show(highlight.get(), false);
+    for (auto& buy : GetButtons)
+        if (buy) buy->interactable = false;
+    for (auto& sell : SellButtons)
+        if (sell) sell->gameObject()->SetActive(false);
+    if (load.empty()) {
+        SeedSelected("corn");
+        ShowHighlight("corn");
+        Show(Owned.get(), false);
+        SetBuyUsable(ShopId, true);
+        ShowSell(ShopId, false);
+    } else {
+        Show(Owned.get(), true);
+        SetBuyUsable(ShopId, false);
+        ShowSell(ShopId, true);
+    }
+    if (ShopsManager::PriceKeyOf(load)) ShowHighlight(load);
+}
+
+void ShopFunctionality::SeedSelected(const std::string& SeedName) {
+    SeedToBuy = SeedName;
+    if (!ShopsManager::PriceKeyOf(SeedName)) return;
+    ShowPrices(SeedName);
+    const std::string load = keys::CropInSeeder.Get();
+    if (load == SeedName) {
+        SetBuyUsable(ShopIDCurrentlyIn, false);
+        ShowSell(ShopIDCurrentlyIn, true);
+        Show(Owned.get(), true);
+    } else {
+        SetBuyUsable(ShopIDCurrentlyIn, load.empty());
+        ShowSell(ShopIDCurrentlyIn, false);
+        Show(Owned.get(), false);
+    }
+}
+
+void ShopFunctionality::BuyingSeed(engine::Text* CurrentPrice) {
+    ShopsManager::LoadWallet();
+    if (!ShopsManager::PriceKeyOf(SeedToBuy)) return;
+    int price = 0;
+    if (!ReadPrice(CurrentPrice, price)) {
+        engine::Debug::LogWarning("seed shop: the price of " + SeedToBuy + " is not a whole number" +
+                                  (CurrentPrice ? ": \"" + CurrentPrice->text + "\"" : ""));
+        return;
+    }
+    const std::string load = keys::CropInSeeder.Get();
+    // Checked before anything is paid: the same crop again, or a seeder that holds another load.
+    if (load == SeedToBuy) {
+        Show(AlreadyPurchased.get(), true);
+        PlaySoundOf(AlreadyPurchased.get());
+        FillSeeder();
+        UpdateCashCoins();
+        return;
+    }
+    if (!load.empty()) {
+        engine::Debug::LogWarning("seed shop: the seeder already holds " + load + "; sell it back or store it first");
+        FillSeeder();
+        UpdateCashCoins();
+        return;
+    }
+    if (!ShopsManager::Spend(Currency::Cash, price, NotEnoughCashPopUp.get())) {
+        UpdateCashCoins();
+        return;
+    }
+    Show(Owned.get(), true);
+    if (Owned) PlaySoundOf(Owned.get());
+    SetBuyUsable(ShopIDCurrentlyIn, false);
+    ShowSell(ShopIDCurrentlyIn, true);
+    keys::CropInSeeder.Set(SeedToBuy);
+    Show(SuccessfullyPurchasedPopUp.get(), true);
+    FillSeeder();
+    UpdateCashCoins();
+}
+
+void ShopFunctionality::SellingSeed(engine::Text* CurrentPrice) {
+    ShopsManager::LoadWallet();
+    if (ShopsManager::PriceKeyOf(SeedToBuy) && keys::CropInSeeder.Get() == SeedToBuy) {
+        int price = 0;
+        if (!ReadPrice(CurrentPrice, price)) {
+            engine::Debug::LogWarning("seed shop: the price of " + SeedToBuy + " is not a whole number");
+            UpdateCashCoins();
+            return;
+        }
+        PlaySoundOf(Owned.get());
+        Show(Owned.get(), false);
+        SetBuyUsable(ShopIDCurrentlyIn, true);
+        ShowSell(ShopIDCurrentlyIn, false);
+        // The shop's price back into the balance; it was never earned, so the lifetime tally stays.
+        ShopsManager::Refund(Currency::Cash, price);
+        keys::CropInSeeder.Set("");
+    }
+    FillSeeder();
+    UpdateCashCoins();
 }
 
 void ShopFunctionality::UpdateCashCoins() {
@@ -111,6 +251,11 @@ void ShopFunctionality::ShowConverter() {
 // ------------------------------------------------------------------ the converter
 
 void ShopFunctionality::Update() {
+    // New prices drawn while the seed screen is open show at once.
+    if (TypeOfShop == shopType::Seeds && Shops && Shops->PriceDraws != seenDraws_) {
+        seenDraws_ = Shops->PriceDraws;
+        SeedSelected(SeedToBuy);
+    }
     // One step per frame while a button is held; silver first when both are.
     if (SCPressed) PlusMinuSilverCoins(SCPlus);
     else if (GCPressed) PlusMinuGoldCoins(GCPlus);

@@ -89,7 +89,11 @@ public:
     void OnEnable() override;
     void Update() override;
 
+    // The seed screen.
     void RegisterShop(int ShopId);
+    void SeedSelected(const std::string& SeedName);
+    void BuyingSeed(engine::Text* CurrentPrice);
+    void SellingSeed(engine::Text* CurrentPrice);
     // The header from the stored balances; also when coins arrive from outside the screen.
     void UpdateCashCoins() override;
 
@@ -113,6 +117,13 @@ private:
     void ShowConverter();
     void Step(int& amount, int balance, bool up);
     MachineJob* MachineAt(size_t index) const;
+    void ShowPrices(const std::string& seed);
+    void SetBuyUsable(int shop, bool usable);
+    void ShowSell(int shop, bool shown);
+    void ShowHighlight(const std::string& seed);
+    void FillSeeder();
+
+    int seenDraws_ = -1; // the market's draws the listed prices come from
 };
 
 } // namespace farm

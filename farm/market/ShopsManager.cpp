@@ -96,6 +96,7 @@ void ShopsManager::OnEnable() {
 void ShopsManager::UpdatePrices() {
     if (TotalShops <= 0) return;
     SizePriceArrays();
+    ++PriceDraws;
     engine::RandomSource& random = gameObject()->world().services.random;
     for (int n = 0; n < TotalShops; ++n) {
         for (const CropEntry& c : Crops()) keys::Price(*c.key, n).Set(random.Range(MinPrice, MaxPrice));
@@ -158,6 +159,17 @@ void ShopsManager::Earn(Currency c, int amount) {
     balance.Set(mirror);
     const IntKey lifetime = LifetimeKey(c);
     lifetime.Set(engine::AddSaturated(lifetime.Get(), amount));
+}
+
+void ShopsManager::Refund(Currency c, int amount) {
+    const IntKey balance = BalanceKey(c);
+    if (amount < 0) {
+        engine::Debug::LogWarning("wallet: refused to refund " + std::to_string(amount) + " into " + balance.text);
+        return;
+    }
+    int& mirror = Mirror(c);
+    mirror = engine::AddSaturated(balance.Get(), amount);
+    balance.Set(mirror);
 }
 
 void ShopsManager::UpdateCoins(int CoinsEarned, bool AreGC) { Earn(AreGC ? Currency::GC : Currency::SC, CoinsEarned); }

@@ -69,6 +69,13 @@ public:
     // Charges a price. With too little in the balance nothing changes and the pop-up shows (with
     // its sound while sound effects are on); a negative price is refused. True when paid.
     static bool Spend(Currency c, int price, engine::GameObject* NotEnoughCashPopUp);
+    // Gives back what a thing sold back is worth: the balance only, not the lifetime tally, so buying
+    // and selling back earns nothing. A negative amount is refused.
+    static void Refund(Currency c, int amount);
+
+    // How many times the prices have been drawn since the scene started; screens that list prices
+    // watch it to show new ones.
+    int PriceDraws = 0;
 
 private:
     void SizePriceArrays();

@@ -14,6 +14,7 @@
 #include "farm/gameplay/Tags.h"
 #include "farm/machinery/MachineJob.h"
 #include "farm/market/Shop.h"
+#include "farm/market/ShopFunctionality.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/PrefStore.h"
 #include "platform/physics/Rigidbody.h"
@@ -267,14 +268,96 @@ TEST_F(ShopsPlaythrough, AFullHarvesterDrivenToTheSellingPointIsPaidOnce) {
     EXPECT_FALSE(Shown("SaleScreen"));
 }
 
-// Both runs again in a window under a virtual display, keeping pictures of the machine shop and the
-// sale screen in the build folder.
-TEST(ShopsOnScreen, TheMachineShopAndTheSaleScreenArePictured) {
+TEST_F(ShopsPlaythrough, SeedsBoughtIntoTheSeederGoIntoTheShedAndBackAndStayAfterARestart) {
+    PrefsTool("set MachineBoughtseeding int 1");
+    PrefsTool("set TotalCash int 5000");
+    PrefsTool("set SacksInInventorycotton int 3");
+    StartGame();
+    engine::VehicleController* tractor = gm->ChosenTractor();
+    ASSERT_NE(tractor, nullptr);
+    auto* seeder = gm->seeder->GetComponent<MachineJob>();
+    ASSERT_TRUE(seeder->Unlocked);
+    RouteDriver driver(W(), *tractor);
+
+    // Between the shed and the parked machines, up the gap beside the seeder to stand north of it
+    // facing away, then back into it.
+    for (const Leg& leg : std::vector<Leg>{{{405, 0, 518}, false, 10, 3}, {{430, 0, 518}, false, 8, 3},
+                                           {{433, 0, 538}, false, 6, 3}, {{428, 0, 552}, false, 6, 2}})
+        ASSERT_TRUE(driver.Drive(leg)) << "on the way to " << leg.to.x << ", " << leg.to.z;
+    driver.Stop();
+    ASSERT_TRUE(driver.Drive({{425, 0, 531}, true, 5, 0.5f}, [] { return keys::MachineAttached.Get() == 1; }, 60));
+    driver.Stop();
+    ASSERT_EQ(keys::MachineName.Get(), "seeding");
+
+    // Out of the yard, down the road and into the second seed shop.
+    auto inShop = [&] { return Shown("SeedShopScreen"); };
+    for (const Leg& leg : std::vector<Leg>{{{420, 0, 556}, false, 8, 4}, {{398, 0, 556}, false, 10, 4},
+                                           {{383, 0, 544}, false, 10, 4}, {{381, 0, 470}, false, 15, 4},
+                                           {{386, 0, 452}, false, 8, 3}, {{545, 0, 450}, false, 15, 4},
+                                           {{560, 0, 440}, false, 8, 3}, {{560, 0, 424}, false, 6, 2}}) {
+        ASSERT_TRUE(driver.Drive(leg, inShop)) << "on the way to " << leg.to.x << ", " << leg.to.z;
+        if (inShop()) break;
+    }
+    driver.Release();
+    ASSERT_TRUE(inShop());
+    Seconds(2);
+    ShopFunctionality* screen = W().Find("SeedShopScreen")->GetComponent<ShopFunctionality>();
+    EXPECT_EQ(screen->ShopTitleText->text, "SHOP 2");
+    const int price = screen->Shops->CornPrices[1];
+    EXPECT_EQ(TextOf("SeedShopPrice2"), std::to_string(price));
+    ASSERT_TRUE(Press("BuySeedButton2"));
+    EXPECT_EQ(ShopKeys::TotalCash().Get(), 5000 - price);
+    EXPECT_EQ(keys::CropInSeeder.Get(), "corn");
+    EXPECT_TRUE(Shown("SeederLoaded"));
+    EXPECT_TRUE(Shown("SellSeedButton2"));
+    EXPECT_EQ(TextOf("HeaderTotalCash"), std::to_string(5000 - price));
+    ASSERT_TRUE(Press("PopUpOkButton"));
+    EXPECT_TRUE(seeder->LoadShown[0]->activeInHierarchy()) << "the corn rides on the seeder";
+    Shot("seed-shop.png");
+    ASSERT_TRUE(Press("SeedShopScreenClose"));
+
+    // Back out, along the road, up into the yard and into the seed shed.
+    auto inShed = [&] { return Shown("ShedScreen"); };
+    ASSERT_TRUE(driver.Drive({{560, 0, 445}, true, 6, 2}));
+    driver.Stop();
+    for (const Leg& leg : std::vector<Leg>{{{548, 0, 450}, false, 10, 4}, {{400, 0, 450}, false, 15, 4},
+                                           {{383, 0, 464}, false, 8, 3}, {{384, 0, 490}, false, 10, 3},
+                                           {{402, 0, 504}, false, 8, 3}, {{426, 0, 505}, false, 6, 2}}) {
+        ASSERT_TRUE(driver.Drive(leg, inShed)) << "on the way to " << leg.to.x << ", " << leg.to.z;
+        if (inShed()) break;
+    }
+    driver.Release();
+    ASSERT_TRUE(inShed());
+    Seconds(2);
+    EXPECT_EQ(TextOf("SackOfSeed"), "2 sacks of corn") << "what the seeder holds comes first";
+    ASSERT_TRUE(Press("AddToShedButton"));
+    EXPECT_EQ(keys::CropInSeeder.Get(), "");
+    EXPECT_EQ(keys::SacksInInventory("corn").Get(), 2);
+    EXPECT_EQ(TextOf("SackOfSeed"), "2 sacks of corn");
+    EXPECT_FALSE(seeder->LoadShown[0]->activeInHierarchy());
+    Shot("shed.png");
+    ASSERT_TRUE(Press("AddToSeederButton"));
+    EXPECT_EQ(keys::CropInSeeder.Get(), "corn");
+    EXPECT_EQ(keys::SacksInInventory("corn").Get(), 0);
+    EXPECT_EQ(keys::SacksInInventory("cotton").Get(), 3);
+    ASSERT_TRUE(Press("ShedScreenClose"));
+
+    // A restart keeps the shed's sacks and the seeder's load.
+    StartGame();
+    EXPECT_EQ(keys::CropInSeeder.Get(), "corn");
+    EXPECT_EQ(keys::SacksInInventory("cotton").Get(), 3);
+    EXPECT_EQ(keys::SacksInInventory("corn").Get(), 0);
+    seeder = gm->seeder->GetComponent<MachineJob>();
+    EXPECT_TRUE(seeder->LoadShown[0]->activeSelf());
+}
+
+// The runs again in a window under a virtual display, keeping pictures of the machine shop and the
+// sale screen, the seed shop and the seed shed in the build folder.
+TEST(ShopsOnScreen, TheShopScreensArePictured) {
     if (!window_run::HaveXvfb() || std::system("command -v flock >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run or flock is not installed";
     const fs::path folder = fs::path(TF_BIN_DIR).parent_path() / "shops";
-    fs::remove(folder / "machine-shop.png");
-    fs::remove(folder / "sale.png");
+    for (const char* name : {"machine-shop.png", "sale.png", "seed-shop.png", "shed.png"}) fs::remove(folder / name);
     fs::create_directories(folder);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string cmd = "TF_SHOPS_SHOTS=" + folder.string() +
@@ -282,7 +365,7 @@ TEST(ShopsOnScreen, TheMachineShopAndTheSaleScreenArePictured) {
                             " --gtest_filter='ShopsPlaythrough.*' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "see " << (folder / "run.log");
-    for (const char* name : {"machine-shop.png", "sale.png"}) {
+    for (const char* name : {"machine-shop.png", "sale.png", "seed-shop.png", "shed.png"}) {
         window_run::Shot shot;
         ASSERT_TRUE(window_run::ReadShot(folder / name, shot)) << shot.error;
         EXPECT_EQ(shot.width, 1280);

@@ -12,6 +12,8 @@
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/Tags.h"
 #include "farm/machinery/ComingDirection.h"
+#include "farm/machinery/MachineJob.h"
+#include "farm/market/InventoryScript.h"
 #include "farm/market/Shop.h"
 #include "farm/market/ShopFunctionality.h"
 #include "farm/market/ShopsManager.h"
@@ -373,6 +375,168 @@ TEST_F(ShopsTest, AnOwnedMachineIsMarkedAndNeverPaidForAgain) {
     EXPECT_NE(farm.world->Find("AlreadyPurchasedPopUp"), nullptr);
     screen->MachineBuying(nullptr);
     EXPECT_EQ(ShopsManager::TotalCash().Get(), 50000);
+}
+
+
+// The seed screen opened at a shop with the given cash and seeder load.
+ShopFunctionality* OpenSeedScreen(Farm& farm, int cash, const std::string& load, int shop) {
+    ShopsManager::TotalCash().Set(cash);
+    keys::CropInSeeder.Set(load);
+    ShopFunctionality* screen = farm.Screen("Shop0");
+    screen->gameObject()->SetActive(true);
+    screen->RegisterShop(shop);
+    return screen;
+}
+
+int PriceAt(ShopFunctionality* screen, const std::string& seed, int shop) {
+    return (*screen->Shops->PricesOf(seed))[static_cast<size_t>(shop - 1)];
+}
+
+TEST_F(ShopsTest, SeedsAreBoughtIntoAnEmptySeederAndSoldBackAtTheShopsPrice) {
+    struct Case {
+        const char* what;
+        int cashLessPrice; // cash is the price plus this; -1000000 for a fixed 5000
+        const char* load;
+        const char* chosen;
+        int shop;
+        bool sell;
+        const char* priceText; // shown instead of the price, "" the price
+        int cashChange;        // in prices: -1 paid, +1 refunded, 0 none
+        const char* loadAfter;
+        const char* popUp;
+    } cases[] = {
+        {"one short", -1, "", "corn", 1, false, "", 0, "", "NotEnoughCashPopUp"},
+        {"exactly the price", 0, "", "corn", 1, false, "", -1, "corn", "PurchasedPopUp"},
+        {"the crop already loaded", 5000, "corn", "corn", 2, false, "", 0, "corn", "AlreadyPurchasedPopUp"},
+        {"another crop loaded", 5000, "wheat", "corn", 2, false, "", 0, "wheat", ""},
+        {"a price that is no number", 5000, "", "rice", 3, false, "3O0", 0, "", ""},
+        {"sold back", 100, "rice", "rice", 3, true, "", +1, "", ""},
+        {"selling what is not loaded", 100, "rice", "wheat", 3, true, "", 0, "rice", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Farm farm;
+        ShopFunctionality* screen = farm.Screen("Shop0");
+        const int price = PriceAt(screen, c.chosen, c.shop);
+        const int cash = price + c.cashLessPrice;
+        OpenSeedScreen(farm, cash, c.load, c.shop);
+        screen->SeedSelected(c.chosen);
+        engine::Text* label = screen->shopsPrices[static_cast<size_t>(c.shop - 1)].get();
+        EXPECT_EQ(label->text, std::to_string(price));
+        if (*c.priceText) label->text = c.priceText;
+        const int lifetime = keys::Lifetime(ShopsManager::TotalCashKey).Get();
+        if (c.sell) screen->SellingSeed(label);
+        else screen->BuyingSeed(label);
+        EXPECT_EQ(ShopsManager::TotalCash().Get(), cash + c.cashChange * price);
+        EXPECT_EQ(keys::Lifetime(ShopsManager::TotalCashKey).Get(), lifetime) << "a refund is not an earning";
+        EXPECT_EQ(keys::CropInSeeder.Get(), c.loadAfter);
+        for (const char* popUp : {"PurchasedPopUp", "NotEnoughCashPopUp", "AlreadyPurchasedPopUp"})
+            EXPECT_EQ(farm.world->Find(popUp) != nullptr, c.popUp == std::string(popUp)) << popUp;
+        EXPECT_EQ(screen->HeaderTotalCash->text, std::to_string(ShopsManager::TotalCash().Get()));
+        // The seeder shows what it holds: its label and its pile of sacks.
+        auto* seeder = farm.gm->seeder->GetComponent<MachineJob>();
+        const std::string loadAfter = c.loadAfter;
+        EXPECT_EQ(layout::TagLoadOf(seeder->Tag.get())->GetComponent<engine::Text>()->text,
+                  loadAfter.empty() ? "Empty" : "Filled With " + loadAfter);
+        for (const auto& pile : seeder->LoadShown)
+            EXPECT_EQ(pile->activeSelf(), pile->name == (loadAfter.empty() ? "-" : std::string(1, char(std::toupper(loadAfter[0]))) + loadAfter.substr(1) + "Load"))
+                << pile->name;
+        EXPECT_EQ(farm.world->Find("SeederLoaded") != nullptr, loadAfter == c.chosen);
+    }
+}
+
+TEST_F(ShopsTest, NewPricesShowOnTheOpenScreenAndSellingBackRefundsThem) {
+    Farm farm;
+    ShopFunctionality* screen = OpenSeedScreen(farm, 5000, "", 1);
+    ShopsManager* market = screen->Shops.get();
+    const int paid = market->CornPrices[0];
+    screen->BuyingSeed(screen->shopsPrices[0].get());
+    ASSERT_EQ(ShopsManager::TotalCash().Get(), 5000 - paid);
+    market->UpdatePrices();
+    farm.world->StepFrames(1, 0.02f);
+    const int now = market->CornPrices[0];
+    EXPECT_EQ(screen->shopsPrices[0]->text, std::to_string(now)) << "the re-draw shows at once";
+    ASSERT_TRUE(farm.Press("SellSeedButton1"));
+    EXPECT_EQ(ShopsManager::TotalCash().Get(), 5000 - paid + now);
+    EXPECT_EQ(keys::Lifetime(ShopsManager::TotalCashKey).Get(), 0);
+    EXPECT_EQ(keys::CropInSeeder.Get(), "");
+    EXPECT_TRUE(farm.world->Find("BuySeedButton1")->GetComponent<engine::Button>()->IsUsable());
+}
+
+TEST_F(ShopsTest, OpeningAShopShowsWhatTheSeederHoldsAndOnlyThatShopsButtons) {
+    Farm farm;
+    ShopFunctionality* screen = OpenSeedScreen(farm, 5000, "wheat", 3);
+    EXPECT_EQ(screen->ShopTitleText->text, "SHOP 3");
+    for (size_t i = 0; i < screen->shopsPrices.size(); ++i)
+        EXPECT_EQ(screen->shopsPrices[i]->text, std::to_string(screen->Shops->WheatPrices[i])) << i;
+    const auto& seeds = ShopsManager::SeedNames();
+    for (size_t i = 0; i < seeds.size(); ++i) EXPECT_EQ(screen->SeedsHighButtons[i]->activeSelf(), seeds[i] == "wheat") << seeds[i];
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_FALSE(screen->GetButtons[static_cast<size_t>(n - 1)]->IsUsable()) << n;
+        EXPECT_EQ(screen->SellButtons[static_cast<size_t>(n - 1)]->gameObject()->activeSelf(), n == 3) << n;
+    }
+    EXPECT_NE(farm.world->Find("SeederLoaded"), nullptr);
+    // An empty seeder at shop 1: corn listed and highlighted, only shop 1's buy button usable.
+    keys::CropInSeeder.Set("");
+    screen->RegisterShop(1);
+    EXPECT_EQ(screen->SeedToBuy, "corn");
+    EXPECT_TRUE(screen->SeedsHighButtons[0]->activeSelf());
+    EXPECT_TRUE(screen->GetButtons[0]->IsUsable());
+    EXPECT_FALSE(screen->GetButtons[1]->IsUsable());
+    EXPECT_EQ(farm.world->Find("SeederLoaded"), nullptr);
+    // A shop number past the buttons changes no button.
+    screen->RegisterShop(7);
+    EXPECT_EQ(screen->ShopTitleText->text, "SHOP 7");
+    for (auto& buy : screen->GetButtons) EXPECT_FALSE(buy->IsUsable());
+}
+
+TEST_F(ShopsTest, TheShedMovesWholeLoadsBetweenSeederAndShed) {
+    using Shed = std::vector<std::pair<std::string, int>>;
+    struct Case {
+        const char* what;
+        const char* load;
+        Shed shed;
+        const char* choose; // chosen after opening, "" as opened
+        int move;           // 0 none, 1 into the shed, 2 into the seeder
+        const char* chosenOnOpen;
+        const char* loadAfter;
+        Shed shedAfter;
+        const char* text;
+    } cases[] = {
+        {"rice in the seeder, stored", "rice", {}, "", 1, "rice", "", {{"rice", 4}}, "4 sacks of rice"},
+        {"cotton loaded over corn", "corn", {{"cotton", 3}}, "cotton", 2, "corn", "cotton", {{"corn", 2}, {"cotton", 0}},
+         "3 sacks of cotton"},
+        {"corn comes first", "", {{"corn", 2}, {"wheat", 4}}, "", 0, "corn", "", {{"corn", 2}, {"wheat", 4}}, "2 sacks of corn"},
+        {"storing takes what the seeder holds", "corn", {{"cotton", 3}}, "cotton", 1, "corn", "", {{"corn", 2}, {"cotton", 3}},
+         "3 sacks of cotton"},
+        {"loading needs a whole load", "", {{"wheat", 2}}, "wheat", 2, "wheat", "", {{"wheat", 2}}, "2 sacks of wheat"},
+        {"nothing anywhere", "", {}, "", 0, "", "", {}, "INVENTORY IS EMPTY!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Farm farm;
+        keys::CropInSeeder.Set(c.load);
+        for (const auto& [seed, sacks] : c.shed) keys::SacksInInventory(seed).Set(sacks);
+        GameObject* screen = farm.ShopNamed("SeedShed")->ShopUi.get();
+        auto* shed = screen->GetComponent<InventoryScript>();
+        screen->SetActive(true);
+        EXPECT_EQ(shed->SeedSelectedName, c.chosenOnOpen);
+        const auto& seeds = InventoryScript::SeedNames();
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            bool available = seeds[i] == c.load;
+            for (const auto& [seed, sacks] : c.shed) available |= seed == seeds[i] && sacks > 0;
+            EXPECT_EQ(shed->SeedsButtons[i]->IsUsable(), available) << seeds[i];
+            EXPECT_EQ(shed->SeedsButtons[i]->transform()->GetChild(0)->gameObject()->activeSelf(), seeds[i] == c.chosenOnOpen)
+                << seeds[i] << " highlight";
+        }
+        EXPECT_FLOAT_EQ(shed->SackImage->color.a, *c.chosenOnOpen ? 1.f : 0.4f);
+        if (*c.choose) shed->SeedSelected(c.choose);
+        if (c.move == 1) shed->AddSacksToShed();
+        if (c.move == 2) shed->AddSacksToSeeder();
+        EXPECT_EQ(keys::CropInSeeder.Get(), c.loadAfter);
+        for (const auto& [seed, sacks] : c.shedAfter) EXPECT_EQ(keys::SacksInInventory(seed).Get(), sacks) << seed;
+        EXPECT_EQ(shed->SackOfSeed->text, c.text);
+    }
 }
 
 json RealData(const std::string& file) {
