@@ -34,6 +34,14 @@ private:
 
 // Frame times arrive as floats, so a due time reached by summing them can fall short by rounding.
 constexpr double kDueSlack = 1e-4;
+// The same for the fixed-step accumulator.
+constexpr double kFixedStepSlack = 1e-7;
+// Destruction whose OnDestroy makes more objects (drops, effects) is repeated at most this often.
+constexpr int kMaxDestroyAllPasses = 16;
+// Destruction that schedules more destruction due now is followed at most this far.
+constexpr int kMaxDestroyRounds = 64;
+// A background load climbs to this progress and waits there until it may activate.
+constexpr float kLoadedProgress = 0.9f;
 
 // Names what a builder threw, whatever it threw.
 std::string Describe(std::exception_ptr e) {
@@ -253,7 +261,7 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) c
 }
 
 int World::NameToLayer(const std::string& name) const {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < kLayerCount; ++i)
         if (!name.empty() && layerNames[static_cast<size_t>(i)] == name) return i;
     return -1;
 }
@@ -285,7 +293,7 @@ void World::DestroyNow(GameObject* root) {
 
 void World::DestroyAll(bool keepPersistent) {
     // OnDestroy may create objects (drops, effects); they go in a later pass.
-    for (int pass = 0; pass < 16; ++pass) {
+    for (int pass = 0; pass < kMaxDestroyAllPasses; ++pass) {
         std::vector<GameObject*> roots;
         for (auto& o : objects_)
             if (!o->destroying_ && !o->transform()->parent() && !(keepPersistent && o->persistent_))
@@ -313,7 +321,7 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::ProcessDestroys(bool) {
     // Destruction may schedule more destruction; go until nothing due is left.
-    for (int guard = 0; guard < 64; ++guard) {
+    for (int guard = 0; guard < kMaxDestroyRounds; ++guard) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
         for (auto& d : destroys_) (d.due <= time.time + kDueSlack ? due : later).push_back(d);
@@ -645,8 +653,7 @@ void World::RunStarts() {
 }
 
 void World::Step(float dt) {
-    World* outer = g_current;
-    g_current = this;
+    CurrentScope scope(this); // a world stepped inside another's frame hands the current back after
     if (!std::isfinite(dt) || dt < 0.f) dt = 0.f; // a broken frame timer must not poison every clock
     time.frameCount++;
     time.unscaledDeltaTime = dt;
@@ -662,7 +669,7 @@ void World::Step(float dt) {
     RunStarts();
 
     fixedAccumulator_ += scaled;
-    while (fixedAccumulator_ + 1e-7 >= time.fixedDeltaTime && time.fixedDeltaTime > 0.f) {
+    while (fixedAccumulator_ + kFixedStepSlack >= time.fixedDeltaTime && time.fixedDeltaTime > 0.f) {
         fixedAccumulator_ -= time.fixedDeltaTime;
         time.inFixedStep = true;
         time.deltaTime = time.fixedDeltaTime;
@@ -695,9 +702,9 @@ void World::Step(float dt) {
     if (asyncPending_) {
         AsyncOperation& op = *asyncOps_.back();
         ++asyncFrames_;
-        float p = 0.9f * static_cast<float>(asyncFrames_) / static_cast<float>(std::max(1, asyncLoadFrames));
-        op.progress = std::min(0.9f, p);
-        if (op.progress >= 0.9f && op.allowSceneActivation) {
+        float p = kLoadedProgress * static_cast<float>(asyncFrames_) / static_cast<float>(std::max(1, asyncLoadFrames));
+        op.progress = std::min(kLoadedProgress, p);
+        if (op.progress >= kLoadedProgress && op.allowSceneActivation) {
             pendingScene_ = -1;
             asyncPending_ = false;
             const size_t ending = asyncOps_.size(); // the new scene may start a load of its own
@@ -717,7 +724,6 @@ void World::Step(float dt) {
     }
     for (WorldSystem* s : systemOrder_) s->OnFrameEnd();
     EraseDead();
-    g_current = outer && IsAlive(outer) ? outer : this;
 }
 
 void World::StepSeconds(double seconds, float dt) {

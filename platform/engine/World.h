@@ -183,7 +183,8 @@ public:
     }
 
     // Layer names (0..31) and lookups; scene data sets them.
-    std::array<std::string, 32> layerNames{};
+    static constexpr int kLayerCount = 32;
+    std::array<std::string, kLayerCount> layerNames{};
     int NameToLayer(const std::string& name) const;
 
     // --- used by components (not game code)

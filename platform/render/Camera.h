@@ -9,7 +9,7 @@
 #include "platform/render/Ray.h"
 #include "platform/engine/Registry.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/engine/Rect.h"
 
 namespace engine {
 

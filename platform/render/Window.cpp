@@ -72,6 +72,10 @@ struct Window::Impl {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
 
+    std::string CreateSurface(const WindowOptions& options);
+    void StartInterface();
+    void AttachTo(World& world, std::unique_ptr<GlBackend> backend);
+
     void Detach() {
         // The world's render system is going away (or the window is): stop using each other.
         if (system) {
@@ -86,25 +90,33 @@ struct Window::Impl {
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
-std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {
-    if (g_windowOpen) {
-        error = "cannot open a window: one is already open";
-        return nullptr;
-    }
+namespace {
+
+// Every failure to open reads "cannot open a window: WHY", most with the way out.
+std::unique_ptr<Window> Refused(std::string& error, const std::string& why, bool suggestHeadless = true) {
+    error = "cannot open a window: " + why + (suggestHeadless ? "; run with --headless" : "");
+    return nullptr;
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Starts SDL's video on a driver someone can see; the driver's name, or empty with `reason`.
+std::string StartVideo(std::string& reason) {
     // SDL would otherwise catch Ctrl-C for itself and the app could not stop.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    bool explicitDriver = chosen && *chosen;
-    auto envSet = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    const bool explicitDriver = EnvSet("SDL_VIDEODRIVER");
     // Without a desktop session only the console can show a window; asking SDL to probe the
     // rest prints unrelated errors.
-    bool desktop = envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+    const bool desktop = EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
     if (!explicitDriver && !desktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
     // An X session alone: a moment's failure to connect must not send SDL off to other drivers.
-    if (!explicitDriver && envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!explicitDriver && EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // Connecting to an X server can fail for a moment when clients come and go quickly; try a
     // few times before calling the display missing.
-    std::string driver, reason;
+    std::string driver;
     for (int attempt = 0; attempt < (desktop ? 4 : 1); ++attempt) {
         if (attempt > 0) SDL_Delay(50);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -118,16 +130,31 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
         reason.clear();
         driver.clear();
     }
-    if (driver.empty()) {
-        error = "cannot open a window: no display available" + (reason.empty() ? std::string() : " (" + reason + ")") +
-                "; run with --headless";
-        return nullptr;
+    return driver;
+}
+
+// Loads the OpenGL functions of the current context and checks it is 3.3 or later; "" when fine.
+std::string LoadOpenGL() {
+    glewExperimental = GL_TRUE;
+    GLenum glew = glewInit();
+    // GLEW may report a missing GLX display under EGL while the functions still load.
+    if (glew != GLEW_OK && !glCreateShader)
+        return std::string("OpenGL functions could not be loaded (") + reinterpret_cast<const char*>(glewGetErrorString(glew)) + ")";
+    while (glGetError() != GL_NO_ERROR) {
     }
-    std::unique_ptr<Window> w(new Window());
-    Impl& s = *w->impl_;
-    s.gamepads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!s.gamepads) Debug::Log(std::string("window: no game pad support: ") + SDL_GetError());
-    s.options = options;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33)
+        return "OpenGL 3.3 is not available (the driver offers " + std::to_string(major) + "." + std::to_string(minor) + ")";
+    return "";
+}
+
+} // namespace
+
+// The SDL window and its OpenGL 3.3 core context; "" when both are up.
+std::string Window::Impl::CreateSurface(const WindowOptions& o) {
+    options = o;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -137,75 +164,71 @@ std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options,
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.fullscreen = options.fullscreen;
-    s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(64, options.width), std::max(64, options.height), flags);
-    if (!s.window) {
-        error = std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless";
-        return nullptr;
-    }
-    s.context = SDL_GL_CreateContext(s.window);
-    if (!s.context) {
-        error = std::string("cannot open a window: OpenGL 3.3 is not available (") + SDL_GetError() + "); run with --headless";
-        return nullptr;
-    }
-    SDL_GL_MakeCurrent(s.window, s.context);
-    glewExperimental = GL_TRUE;
-    GLenum glew = glewInit();
-    // GLEW may report a missing GLX display under EGL while the functions still load.
-    if (glew != GLEW_OK && !glCreateShader) {
-        error = std::string("cannot open a window: OpenGL functions could not be loaded (") +
-                reinterpret_cast<const char*>(glewGetErrorString(glew)) + "); run with --headless";
-        return nullptr;
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 33) {
-        error = "cannot open a window: OpenGL 3.3 is not available (the driver offers " + std::to_string(major) + "." +
-                std::to_string(minor) + "); run with --headless";
-        return nullptr;
-    }
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fullscreen = o.fullscreen;
+    window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(64, o.width),
+                              std::max(64, o.height), flags);
+    if (!window) return SDL_GetError();
+    context = SDL_GL_CreateContext(window);
+    if (!context) return std::string("OpenGL 3.3 is not available (") + SDL_GetError() + ")";
+    SDL_GL_MakeCurrent(window, context);
+    return "";
+}
 
-    auto backend = std::make_unique<GlBackend>();
-    if (!backend->ok()) {
-        error = "cannot open a window: " + backend->error();
-        return nullptr;
-    }
-    s.backend = backend.get();
-
+// Dear ImGui on this window, drawing the interface through the backend's textures.
+void Window::Impl::StartInterface() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr; // no imgui.ini next to the game
     ImGui::StyleColorsDark();
-    s.fonts = LoadUiFonts();
-    Impl* self = &s;
-    s.fonts.textureId = [self](const Texture2D& t) {
+    fonts = LoadUiFonts();
+    Impl* self = this;
+    fonts.textureId = [self](const Texture2D& t) {
         return self->backend ? reinterpret_cast<void*>(self->backend->TextureHandle(t)) : nullptr;
     };
-    ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
+    ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    s.imgui = true;
+    imgui = true;
+}
 
-    s.world = &world;
-    world.GetOrAddSystem<InputSystem>();
-    s.system = &RenderSystem::Attach(world);
-    s.system->SetBackend(std::move(backend));
-    g_windowOpen = true;
-    s.owner = true;
-    Impl* impl = &s;
-    s.system->interfacePass = [impl] { impl->InterfaceFrame(); };
-    s.system->onDestroy = [impl] { impl->Detach(); };
-    s.SyncScreen();
+// The world draws through this window from now on: its render system gets the backend.
+void Window::Impl::AttachTo(World& w, std::unique_ptr<GlBackend> owned) {
+    backend = owned.get();
+    world = &w;
+    w.GetOrAddSystem<InputSystem>();
+    system = &RenderSystem::Attach(w);
+    system->SetBackend(std::move(owned));
+    Impl* impl = this;
+    system->interfacePass = [impl] { impl->InterfaceFrame(); };
+    system->onDestroy = [impl] { impl->Detach(); };
+    SyncScreen();
     std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     // A software rasteriser spends a fifth of its frame on a 2048 shadow map; 1024 looks nearly
     // the same at the default shadow distance.
     if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos)
-        s.system->shadowMapSize = 1024;
+        system->shadowMapSize = 1024;
+}
+
+std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {
+    if (g_windowOpen) return Refused(error, "one is already open", false);
+    std::string reason;
+    if (StartVideo(reason).empty())
+        return Refused(error, "no display available" + (reason.empty() ? std::string() : " (" + reason + ")"));
+    // From here the window's destructor undoes whatever was started.
+    std::unique_ptr<Window> w(new Window());
+    Impl& s = *w->impl_;
+    s.gamepads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!s.gamepads) Debug::Log(std::string("window: no game pad support: ") + SDL_GetError());
+    if (std::string why = s.CreateSurface(options); !why.empty()) return Refused(error, why);
+    if (std::string why = LoadOpenGL(); !why.empty()) return Refused(error, why);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    auto backend = std::make_unique<GlBackend>();
+    if (!backend->ok()) return Refused(error, backend->error(), false);
+    s.backend = backend.get();
+    s.StartInterface();
+    s.AttachTo(world, std::move(backend));
+    g_windowOpen = true;
+    s.owner = true;
     Debug::Log(std::string("window: ") + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ", " +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;

@@ -10,13 +10,6 @@
 
 namespace engine {
 
-Rect Rect::Intersect(const Rect& a, const Rect& b) {
-    float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
-    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
-    if (x1 < x0 || y1 < y0) return {x0, y0, 0, 0};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 Affine2 Affine2::Rotate(float degrees) {
     float r = degrees * Mathf::Deg2Rad, cs = std::cos(r), sn = std::sin(r);
     return {cs, sn, -sn, cs, 0, 0};

@@ -3,26 +3,9 @@
 // all in reference pixels. Screen values are derived through the parents and the root canvas's scale.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Rect.h"
 
 namespace engine {
-
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-    constexpr Rect() = default;
-    constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
-
-    float xMin() const { return std::min(x, x + width); }
-    float xMax() const { return std::max(x, x + width); }
-    float yMin() const { return std::min(y, y + height); }
-    float yMax() const { return std::max(y, y + height); }
-    Vector2 min() const { return {xMin(), yMin()}; }
-    Vector2 max() const { return {xMax(), yMax()}; }
-    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    Vector2 size() const { return {width, height}; }
-    bool Contains(Vector2 p) const { return p.x >= xMin() && p.x <= xMax() && p.y >= yMin() && p.y <= yMax(); }
-    // The overlap of two rectangles; empty (zero size) when they do not meet.
-    static Rect Intersect(const Rect& a, const Rect& b);
-};
 
 // A 2D affine map: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine2 {
