@@ -48,11 +48,7 @@ private:
     GameManager* gm = nullptr;
     Transform* canvas = nullptr;
     // The machines' working switch: "On" moves them from idle to working.
-    engine::AnimatorControllerPtr machineAnimation = [] {
-        auto c = std::make_shared<engine::AnimatorController>();
-        c->AddBoolSwitch("On", "Idle", "Working");
-        return c;
-    }();
+    engine::AnimatorControllerPtr machineAnimation = MachineAnimation();
 
     GameObject* Make(const std::string& name, Transform* parent, Vector3 local = {}) {
         GameObject* go = world.CreateGameObject(name);
@@ -238,24 +234,50 @@ void FarmBuilder::Vehicles() {
     camera->AddComponent<engine::AudioListener>();
 }
 
+} // namespace
+
+engine::AnimatorControllerPtr MachineAnimation() {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->AddBoolSwitch("On", "Idle", "Working");
+    return c;
+}
+
+GameObject* BuildMachineObject(engine::World& world, const std::string& name, Transform* parent, Vector3 at,
+                               Vector3 eulerAngles, const engine::AnimatorControllerPtr& animation) {
+    auto make = [&](const std::string& n, Transform* p, Vector3 local = {}) {
+        GameObject* go = world.CreateGameObject(n);
+        if (p) go->transform()->SetParent(p, false);
+        go->transform()->localPosition = local;
+        return go;
+    };
+    auto box = [](GameObject* go, Vector3 size, Vector3 center) {
+        auto* b = go->AddComponent<engine::BoxCollider>();
+        b->size = size;
+        b->center = center;
+    };
+    GameObject* go = make(name, parent, at);
+    go->transform()->SetLocalEulerAngles(eulerAngles);
+    go->tag = tags::Machine;
+    box(go, {2.6f, 1.4f, 2.2f}, {0, 0.7f, 0});
+    go->AddComponent<engine::Rigidbody>()->mass = 800;
+    go->AddComponent<engine::Animator>()->controller = animation;
+    GameObject* body = make("Body", go->transform()); // layout::MachineBody: the body's colliders
+    box(body, {2.4f, 1.2f, 2}, {0, 0.6f, 0});
+    GameObject* tag = make("Tag", go->transform(), {0, 3, 0});
+    make("Owned", tag->transform())->AddComponent<engine::Text>(); // layout::TagOwned, written by its machine
+    make("Load", tag->transform())->AddComponent<engine::Text>();  // layout::TagLoad
+    make("Effects", go->transform())->SetActive(false);
+    return go;
+}
+
+namespace {
+
 void FarmBuilder::Machines() {
     GameObject* holder = Make("Machines", nullptr);
     for (const MachineLayout& m : layout.machines) {
         GameObject* home = Make(m.objectName + "Home", holder->transform(), m.home);
         home->transform()->SetLocalEulerAngles(m.homeRotation);
-        GameObject* go = Make(m.name, holder->transform(), m.home);
-        go->transform()->SetLocalEulerAngles(m.homeRotation);
-        go->tag = tags::Machine;
-        Box(go, {2.6f, 1.4f, 2.2f}, false, {0, 0.7f, 0});
-        go->AddComponent<engine::Rigidbody>()->mass = 800;
-        go->AddComponent<engine::Animator>()->controller = machineAnimation;
-        GameObject* body = Make("Body", go->transform()); // layout::MachineBody: the body's colliders
-        Box(body, {2.4f, 1.2f, 2}, false, {0, 0.6f, 0});
-        GameObject* tag = Make("Tag", go->transform(), {0, 3, 0});
-        Make("Owned", tag->transform())->AddComponent<engine::Text>(); // layout::TagOwned, written by its machine
-        Make("Load", tag->transform())->AddComponent<engine::Text>();  // layout::TagLoad
-        GameObject* effects = Make("Effects", go->transform());
-        effects->SetActive(false);
+        GameObject* go = BuildMachineObject(world, m.name, holder->transform(), m.home, m.homeRotation, machineAnimation);
         auto* place = go->AddComponent<SavePosition>();
         place->StartingPos = home->transform();
         place->ObjectName = m.objectName;

@@ -1,5 +1,6 @@
 #pragma once
 // The farm scene (build index 1) and, until the main menu is built, a small menu scene (index 0).
+#include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
 #include "scenes/FarmLayout.h"
 
@@ -19,5 +20,15 @@ void RegisterFarmScenes(engine::World& world);
 void BuildFarmScene(engine::World& world);
 // Builds the farm from an already checked layout; returns the farm manager.
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout);
+
+// Pieces of the farm builder that tests build with too, so a test farm cannot drift from the game.
+// The switch between a machine's idle and working clips ("On").
+engine::AnimatorControllerPtr MachineAnimation();
+// A towed machine's object as the farm lays it out: its root box and body, its rigid body, its
+// children in the layout of farm/gameplay/Layouts.h (body, tag with its labels, effects, off).
+// Its behaviour comes from the machines' builder.
+engine::GameObject* BuildMachineObject(engine::World& world, const std::string& name, engine::Transform* parent,
+                                       engine::Vector3 at, engine::Vector3 eulerAngles,
+                                       const engine::AnimatorControllerPtr& animation);
 
 } // namespace farm

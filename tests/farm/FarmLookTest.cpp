@@ -21,6 +21,7 @@
 #include "platform/vehicle/VehicleSounds.h"
 #include "scenes/FarmLook.h"
 #include "scenes/FarmScene.h"
+#include "tests/farm/DataFileErrors.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -208,35 +209,8 @@ TEST_F(FarmLookTest, TheEngineSoundsOnlyWhileSoundEffectsAreOn) {
 
 // ------------------------------------------------------------------ the look's designer data
 
-class FarmLookDataTest : public FarmTest {
-protected:
-    FarmLookDataTest() {
-        dir = fs::temp_directory_path() / ("tf_farm_look_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    ~FarmLookDataTest() override { fs::remove_all(dir); }
-    std::string ErrorOf(const nlohmann::json& data) {
-        const fs::path p = dir / "farm_look.json";
-        std::ofstream(p) << data.dump();
-        try {
-            LoadFarmLook(DataFile("data/farm_look.json", p.string()));
-        } catch (const DataError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
-    fs::path dir;
-};
-
-TEST_F(FarmLookDataTest, EveryBadEntryIsNamedWithItsFile) {
-    std::ifstream in(std::string(TF_SOURCE_DIR) + "/data/farm_look.json");
-    const nlohmann::json real = nlohmann::json::parse(in);
-    struct Case {
-        const char* pointer;
-        nlohmann::json value; // null: removed
-        const char* message;
-    };
-    const Case cases[] = {
+TEST(FarmLookData, EveryBadEntryIsNamedWithItsFile) {
+    testing::ExpectEachBadEntryNamed("farm_look.json", {
         {"/sky/fogEnd", 10, "data/farm_look.json: sky.fogEnd: expected a distance beyond fogStart"},
         {"/sun/shadowStrength", 2, "data/farm_look.json: sun.shadowStrength: expected 0 to 1"},
         {"/camera/fieldOfView", 170, "data/farm_look.json: camera.fieldOfView: expected 10 to 120 degrees"},
@@ -249,21 +223,7 @@ TEST_F(FarmLookDataTest, EveryBadEntryIsNamedWithItsFile) {
         {"/styles/panel/sprite", "wood", "data/farm_look.json: styles.panel.sprite: expected a picture of the sprite library"},
         {"/styles/title/fontSize", 400, "data/farm_look.json: styles.title.fontSize: expected a type size from 8 to 120"},
         {"/driverShirts", nlohmann::json::array(), "data/farm_look.json: driverShirts: expected at least one colour"},
-    };
-    for (const Case& c : cases) {
-        nlohmann::json data = real;
-        const nlohmann::json::json_pointer at(c.pointer);
-        if (c.value.is_null()) {
-            nlohmann::json& parent = data[at.parent_pointer()];
-            if (parent.is_array()) parent.erase(std::stoul(at.back()));
-            else parent.erase(at.back());
-        } else {
-            data[at] = c.value;
-        }
-        const std::string error = ErrorOf(data);
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.pointer << ": " << error;
-    }
-    EXPECT_EQ(ErrorOf(real), "(no error)");
+    }, [](const DataFile& f) { LoadFarmLook(f); });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/anim/Animator.h"
 #include "scenes/FarmDataFile.h"
+#include "tests/farm/DataFileErrors.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -37,24 +38,11 @@ protected:
         std::ofstream(p) << text;
         return p;
     }
-    std::string ErrorOf(const std::string& text) {
-        try {
-            LoadFarmLayout(DataFile("data/farm.json", Write(text).string()));
-        } catch (const DataError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
     fs::path dir;
 };
 
 TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
-    struct Case {
-        const char* pointer;
-        json value; // null: the entry is removed
-        const char* message;
-    };
-    const Case cases[] = {
+    testing::ExpectEachBadEntryNamed("farm.json", {
         {"/fields/2/timeForJobs", nullptr, "data/farm.json: fields[2].timeForJobs: missing"},
         {"/fields/0/size", "big", "data/farm.json: fields[0].size: expected 2 numbers"},
         {"/fields/0/size", json::array({140, 0}), "data/farm.json: fields[0].size: expected 2 numbers above 0"},
@@ -77,21 +65,10 @@ TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
         {"/ground", 3, "data/farm.json: ground: expected an object"},
         {"/rescue/topSpeed", 0, "data/farm.json: rescue.topSpeed: expected a number above 0"},
         {"/savePlace/everySeconds", nullptr, "data/farm.json: savePlace.everySeconds: missing"},
-    };
-    for (const Case& c : cases) {
-        json data = RealFarmData();
-        const json::json_pointer at(c.pointer);
-        if (c.value.is_null()) {
-            json& parent = data[at.parent_pointer()];
-            if (parent.is_array()) parent.erase(std::stoul(at.back()));
-            else parent.erase(at.back());
-        } else {
-            data[at] = c.value;
-        }
-        EXPECT_EQ(ErrorOf(data.dump()).rfind(c.message, 0), 0u) << c.pointer << ": " << ErrorOf(data.dump());
-    }
-    EXPECT_EQ(ErrorOf("{\"ground\": [1,").rfind("data/farm.json: not valid JSON at line 1", 0), 0u);
-    EXPECT_EQ(ErrorOf(RealFarmData().dump()), "(no error)");
+    }, [](const DataFile& f) { LoadFarmLayout(f); });
+    EXPECT_EQ(testing::DataErrorOf("farm.json", "{\"ground\": [1,", [](const DataFile& f) { LoadFarmLayout(f); })
+                  .rfind("data/farm.json: not valid JSON at line 1", 0),
+              0u);
 }
 
 TEST_F(FarmDataTest, ABadFileBuildsNothingAndSaysWhy) {

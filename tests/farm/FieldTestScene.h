@@ -10,6 +10,8 @@
 #include "farm/fields/InitializeCrops.h"
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/Tags.h"
 #include "scenes/FarmDressing.h"
 #include "scenes/FieldsInScene.h"
 #include "tests/farm/FarmTestWorld.h"
@@ -87,13 +89,13 @@ protected:
     std::vector<engine::GameObject*> CropsOf(const InitializeCrops* f) const {
         std::vector<engine::GameObject*> out;
         for (engine::Transform* child : f->transform()->children())
-            if (child->gameObject()->CompareTag("crop")) out.push_back(child->gameObject());
+            if (child->gameObject()->CompareTag(tags::Crop)) out.push_back(child->gameObject());
         return out;
     }
     // The material every ground tile shows, or null when the tiles differ.
     engine::Material* Ground(const InitializeCrops* f) const {
         engine::Material* shown = nullptr;
-        for (engine::Transform* tile : f->transform()->GetChild(0)->children()) {
+        for (engine::Transform* tile : layout::FieldGroundOf(f->gameObject())->transform()->children()) {
             engine::Material* m = tile->gameObject()->GetComponent<engine::MeshRenderer>()->sharedMaterial.get();
             if (shown && m != shown) return nullptr;
             shown = m;
@@ -112,7 +114,7 @@ protected:
     std::string Title() const { return Text("title"); }
     std::string Mesg() const { return Text("mesg"); }
     std::string Text(const char* label) const {
-        return popUp->transform()->GetChild(1)->Find(label)->gameObject()->GetComponent<engine::Text>()->text;
+        return layout::PopUpTextsOf(popUp)->transform()->Find(label)->gameObject()->GetComponent<engine::Text>()->text;
     }
 
     // A tractor (tag "Player") with a body, an engine sound and a controller.
@@ -159,7 +161,7 @@ private:
     // As the farm builder does: ground tiles in child 0, the parts, the farm workers' holder.
     void LayOutField(engine::GameObject* holder, const FieldSpec& s) {
         engine::GameObject* root = Child(holder, s.name);
-        root->tag = "fieldEnterance";
+        root->tag = tags::FieldEntrance;
         engine::GameObject* tiles = Child(root, "Ground");
         for (int i = 0; i < 4; ++i)
             Child(tiles, "Tile")->transform()->localPosition = {(i % 2 - 0.5f) * kFieldSize / 2, 0.03f,
@@ -169,7 +171,7 @@ private:
         const float spacing = kFieldSize / static_cast<float>(perRow);
         for (int i = 0; i < s.parts; ++i) {
             engine::GameObject* part = Child(parts, "FieldPart");
-            part->tag = "fieldpart";
+            part->tag = tags::FieldPart;
             part->transform()->localPosition = {(static_cast<float>(i % perRow) + 0.5f) * spacing - kFieldSize / 2, 0.5f,
                                                 (static_cast<float>(i / perRow) + 0.5f) * spacing - kFieldSize / 2};
             part->AddComponent<engine::BoxCollider>()->isTrigger = true;

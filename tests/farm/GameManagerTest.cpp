@@ -19,7 +19,7 @@ using testing::FakeMachine;
 using testing::FarmTest;
 
 // The real farm scene, loaded as the game loads it.
-class FarmSceneTest : public FarmTest {
+class GameManagerTest : public FarmTest {
 protected:
     GameManager* LoadFarm() {
         RegisterFarmScenes(world);
@@ -41,7 +41,7 @@ protected:
 
 // ------------------------------------------------------------------ farm start
 
-TEST_F(FarmSceneTest, FarmStartAppliesTheSavedSettings) {
+TEST_F(GameManagerTest, FarmStartAppliesTheSavedSettings) {
     struct Case {
         int sounds, graphics, harvesterBought;
         bool soundsShown;
@@ -74,7 +74,7 @@ TEST_F(FarmSceneTest, FarmStartAppliesTheSavedSettings) {
     }
 }
 
-TEST_F(FarmSceneTest, ProgressCountsAfterTenSecondsOfGameTimeOnly) {
+TEST_F(GameManagerTest, ProgressCountsAfterTenSecondsOfGameTimeOnly) {
     LoadFarm();
     world.services.advertsAvailable = false;
     Seconds(4);
@@ -87,7 +87,7 @@ TEST_F(FarmSceneTest, ProgressCountsAfterTenSecondsOfGameTimeOnly) {
     EXPECT_EQ(keys::SomeProgressMaded.Get(), 1);
 }
 
-TEST_F(FarmSceneTest, LeavingBeforeTenSecondsLeavesNoProgress) {
+TEST_F(GameManagerTest, LeavingBeforeTenSecondsLeavesNoProgress) {
     LoadFarm();
     Seconds(5);
     world.LoadScene(kMenuSceneIndex);
@@ -96,7 +96,7 @@ TEST_F(FarmSceneTest, LeavingBeforeTenSecondsLeavesNoProgress) {
     EXPECT_EQ(keys::SomeProgressMaded.Get(), 0);
 }
 
-TEST_F(FarmSceneTest, FirstStartStoresTheTractorsPlaceAndDrivesIt) {
+TEST_F(GameManagerTest, FirstStartStoresTheTractorsPlaceAndDrivesIt) {
     keys::VehicleId.Set(3);
     LoadFarm();
     engine::VehicleController* tractor = gm->ChosenTractor();
@@ -112,7 +112,7 @@ TEST_F(FarmSceneTest, FirstStartStoresTheTractorsPlaceAndDrivesIt) {
     EXPECT_EQ((engine::Vector3{keys::LastXPos.Get(), keys::LastYPos.Get(), keys::LastZPos.Get()}), parked);
 }
 
-TEST_F(FarmSceneTest, AStoredTractorNumberOutsideTheListStartsWithoutCrashing) {
+TEST_F(GameManagerTest, AStoredTractorNumberOutsideTheListStartsWithoutCrashing) {
     keys::VehicleId.Set(9);
     LoadFarm();
     ASSERT_NE(gm, nullptr);
@@ -123,7 +123,7 @@ TEST_F(FarmSceneTest, AStoredTractorNumberOutsideTheListStartsWithoutCrashing) {
 
 // ------------------------------------------------------------------ jobs
 
-TEST_F(FarmSceneTest, AssignJobReadsTheStoredJobAndIgnoresUnknownNames) {
+TEST_F(GameManagerTest, AssignJobReadsTheStoredJobAndIgnoresUnknownNames) {
     LoadFarm();
     GameManager::Job = JobToDo::selling;
     gm->AssignJob(); // absent: "plowing"
@@ -138,7 +138,7 @@ TEST_F(FarmSceneTest, AssignJobReadsTheStoredJobAndIgnoresUnknownNames) {
     }
 }
 
-TEST_F(FarmSceneTest, JobButtonsShowTheirStateExceptTheTrolleys) {
+TEST_F(GameManagerTest, JobButtonsShowTheirStateExceptTheTrolleys) {
     LoadFarm();
     auto picture = [](GameObject* b) { return b->GetComponent<engine::Image>()->sprite; };
     for (bool on : {false, true}) {
@@ -157,7 +157,7 @@ TEST_F(FarmSceneTest, JobButtonsShowTheirStateExceptTheTrolleys) {
     EXPECT_FALSE(gm->trolleyButton->activeSelf());
 }
 
-TEST_F(FarmSceneTest, JobToggleOnOffOnPerJob) {
+TEST_F(GameManagerTest, JobToggleOnOffOnPerJob) {
     LoadFarm();
     world.services.advertsAvailable = false;
     FakeMachine* machines[5];
@@ -230,7 +230,7 @@ TEST_F(FarmSceneTest, JobToggleOnOffOnPerJob) {
     }
 }
 
-TEST_F(FarmSceneTest, AJobStartedRightAfterARestartRunsOneClock) {
+TEST_F(GameManagerTest, AJobStartedRightAfterARestartRunsOneClock) {
     LoadFarm();
     world.services.advertsAvailable = false;
     keys::TimeforJob.Set(100);
@@ -243,7 +243,7 @@ TEST_F(FarmSceneTest, AJobStartedRightAfterARestartRunsOneClock) {
     EXPECT_EQ(GameManager::TimeLeft, 89);
 }
 
-TEST_F(FarmSceneTest, AOneSecondJobShowsZeroThenFails) {
+TEST_F(GameManagerTest, AOneSecondJobShowsZeroThenFails) {
     LoadFarm();
     world.services.network = engine::NetworkReachability::NotReachable; // keep the advert flags
     keys::TimeforJob.Set(1);
@@ -363,7 +363,7 @@ TEST_F(BrakeTest, NoDrivenVehicleNoBraking) {
 
 // ------------------------------------------------------------------ pause, panels, home
 
-TEST_F(FarmSceneTest, PauseStopsGameTimeWithItsDelayedCallsAndRoutines) {
+TEST_F(GameManagerTest, PauseStopsGameTimeWithItsDelayedCallsAndRoutines) {
     LoadFarm();
     world.services.advertsAvailable = false;
     auto* engineSound = gm->Player->GetComponent<engine::AudioSource>();
@@ -393,7 +393,7 @@ TEST_F(FarmSceneTest, PauseStopsGameTimeWithItsDelayedCallsAndRoutines) {
     EXPECT_EQ(keys::SomeProgressMaded.Get(), 1);
 }
 
-TEST_F(FarmSceneTest, PanelSoundsAndVehicleSoundsOnlyWithSoundsOn) {
+TEST_F(GameManagerTest, PanelSoundsAndVehicleSoundsOnlyWithSoundsOn) {
     keys::Sounds.Set(1);
     LoadFarm();
     world.services.advertsAvailable = false;
@@ -404,7 +404,7 @@ TEST_F(FarmSceneTest, PanelSoundsAndVehicleSoundsOnlyWithSoundsOn) {
     EXPECT_FALSE(engineSound->isPlaying());
 }
 
-TEST_F(FarmSceneTest, HomeLoadsTheMenuInTheBackgroundWithAProgressBar) {
+TEST_F(GameManagerTest, HomeLoadsTheMenuInTheBackgroundWithAProgressBar) {
     LoadFarm();
     world.services.advertsAvailable = false;
     ASSERT_TRUE(Press("PauseButton"));
@@ -427,7 +427,7 @@ TEST_F(FarmSceneTest, HomeLoadsTheMenuInTheBackgroundWithAProgressBar) {
     EXPECT_LE(seen.back(), 1.f);
 }
 
-TEST_F(FarmSceneTest, ClosingAPanelGivesBackPlayAndTime) {
+TEST_F(GameManagerTest, ClosingAPanelGivesBackPlayAndTime) {
     LoadFarm();
     GameManager::FreezeGamePlay = true;
     engine::Time::SetTimeScale(0.f);
@@ -438,7 +438,7 @@ TEST_F(FarmSceneTest, ClosingAPanelGivesBackPlayAndTime) {
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
 }
 
-TEST_F(FarmSceneTest, NextJobGivesBackTheControlsSoundAndTime) {
+TEST_F(GameManagerTest, NextJobGivesBackTheControlsSoundAndTime) {
     LoadFarm();
     gm->TractorControls->SetActive(false);
     engine::AudioListener::volume = 0;
@@ -453,7 +453,7 @@ TEST_F(FarmSceneTest, NextJobGivesBackTheControlsSoundAndTime) {
     EXPECT_FALSE(gm->GameWinPanel->activeSelf());
 }
 
-TEST_F(FarmSceneTest, DetachDropsTheMachineBehindTheTractor) {
+TEST_F(GameManagerTest, DetachDropsTheMachineBehindTheTractor) {
     LoadFarm();
     FakeMachine* plough = FakeMachine::On(gm->plow);
     gm->plow->transform()->SetParent(gm->ChosenTractor()->transform());
@@ -471,7 +471,7 @@ TEST_F(FarmSceneTest, DetachDropsTheMachineBehindTheTractor) {
     EXPECT_NEAR(keys::LastXPos.Get(), 100.f, 0.05f);
 }
 
-TEST_F(FarmSceneTest, SavingThePlaceRestartsItsCycleInsteadOfAddingOne) {
+TEST_F(GameManagerTest, SavingThePlaceRestartsItsCycleInsteadOfAddingOne) {
     LoadFarm();
     auto* tractor = gm->ChosenTractor()->transform();
     Seconds(10);
@@ -487,7 +487,7 @@ TEST_F(FarmSceneTest, SavingThePlaceRestartsItsCycleInsteadOfAddingOne) {
 
 // ------------------------------------------------------------------ rewarded adverts in the farm
 
-TEST_F(FarmSceneTest, WatchedFreeCoinsAdvertPaysTheFarm) {
+TEST_F(GameManagerTest, WatchedFreeCoinsAdvertPaysTheFarm) {
     LoadFarm();
     ASSERT_TRUE(Press("FreeCoinsButton"));
     EXPECT_EQ(keys::Rescue.Get(), 3);
@@ -499,7 +499,7 @@ TEST_F(FarmSceneTest, WatchedFreeCoinsAdvertPaysTheFarm) {
     EXPECT_FALSE(gm->FreeCoinsButton->activeSelf());
 }
 
-TEST_F(FarmSceneTest, FreeCoinsNearTheLimitStopAtItInsteadOfWrapping) {
+TEST_F(GameManagerTest, FreeCoinsNearTheLimitStopAtItInsteadOfWrapping) {
     LoadFarm();
     ShopKeys::TotalCash().Set(INT_MAX - 100);
     keys::Lifetime(ShopKeys::TotalCashKey).Set(INT_MAX);
@@ -508,7 +508,7 @@ TEST_F(FarmSceneTest, FreeCoinsNearTheLimitStopAtItInsteadOfWrapping) {
     EXPECT_EQ(keys::Lifetime(ShopKeys::TotalCashKey).Get(), INT_MAX);
 }
 
-TEST_F(FarmSceneTest, WatchedRescueAdvertPutsTheTractorBackOnTheRoad) {
+TEST_F(GameManagerTest, WatchedRescueAdvertPutsTheTractorBackOnTheRoad) {
     LoadFarm();
     auto* tractor = gm->ChosenTractor();
     tractor->maxSpeed = 5;
@@ -529,7 +529,7 @@ TEST_F(FarmSceneTest, WatchedRescueAdvertPutsTheTractorBackOnTheRoad) {
     EXPECT_FALSE(GameManager::CanStartJob);
 }
 
-TEST_F(FarmSceneTest, OfflineRewardRequestOpensTheFarmsPopUp) {
+TEST_F(GameManagerTest, OfflineRewardRequestOpensTheFarmsPopUp) {
     LoadFarm();
     world.services.network = engine::NetworkReachability::NotReachable;
     gm->GameWinPanel->SetActive(true);

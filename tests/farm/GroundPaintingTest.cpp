@@ -26,7 +26,7 @@ using engine::GameObject;
 using engine::Vector3;
 
 // Two grounds of two tiles side by side (10 m × 10 m each), sharing one repeated look.
-class FieldGroundTest : public testing::FarmTest {
+class GroundPaintingTest : public testing::FarmTest {
 protected:
     void SetUp() override {
         auto look = std::make_shared<engine::Texture2D>(8, 8, engine::Color{0, 1, 0, 1});
@@ -59,7 +59,7 @@ protected:
     FieldGround* b = nullptr;
 };
 
-TEST_F(FieldGroundTest, AMarkLandsOnThisGroundOnlyInsideItsPictureAndGoesWithTheSharedLook) {
+TEST_F(GroundPaintingTest, AMarkLandsOnThisGroundOnlyInsideItsPictureAndGoesWithTheSharedLook) {
     // 2 m across at the right edge of the left tile (u wrapped from a repeated 3.97).
     const int written = a->Stamp(*Tile(a, 0), 3.97f, 0.5f, 2.f, 0, *brush);
     EXPECT_GT(written, 0);

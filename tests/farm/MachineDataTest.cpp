@@ -10,6 +10,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "scenes/FarmScene.h"
 #include "scenes/MachinesInScene.h"
+#include "tests/farm/DataFileErrors.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -19,31 +20,8 @@ namespace fs = std::filesystem;
 using engine::GameObject;
 using nlohmann::json;
 
-json RealMachineryData() {
-    std::ifstream in(std::string(TF_SOURCE_DIR) + "/data/machinery.json");
-    return json::parse(in);
-}
-
-std::string ErrorOf(const json& data) {
-    const fs::path p = fs::temp_directory_path() / ("tf_machinery_" + std::to_string(::getpid()) + ".json");
-    std::ofstream(p) << data.dump();
-    std::string error = "(no error)";
-    try {
-        LoadMachineryData(DataFile("data/machinery.json", p.string()));
-    } catch (const DataError& e) {
-        error = e.what();
-    }
-    fs::remove(p);
-    return error;
-}
-
 TEST(MachineData, EveryBadEntryIsNamedWithItsFile) {
-    struct Case {
-        const char* pointer;
-        json value; // null: the entry is removed
-        const char* message;
-    };
-    const Case cases[] = {
+    testing::ExpectEachBadEntryNamed("machinery.json", {
         {"/work/completeAbovePercent", 100, "data/machinery.json: work.completeAbovePercent: expected a share from 0 up to 100"},
         {"/work/workingTopSpeed/spraying", nullptr, "data/machinery.json: work.workingTopSpeed.spraying: missing"},
         {"/work/workingTopSpeed/plowing", 0, "data/machinery.json: work.workingTopSpeed.plowing: expected a number above 0"},
@@ -55,21 +33,12 @@ TEST(MachineData, EveryBadEntryIsNamedWithItsFile) {
         {"/machines/plowing/workWidth", -2, "data/machinery.json: machines.plowing.workWidth: expected a number above 0"},
         {"/machines/spraying/effect/angle", 200, "data/machinery.json: machines.spraying.effect.angle: expected degrees"},
         {"/machines/harvesting/effect/rate", "lots", "data/machinery.json: machines.harvesting.effect.rate: expected a number"},
-    };
-    for (const Case& c : cases) {
-        json data = RealMachineryData();
-        const json::json_pointer at(c.pointer);
-        if (c.value.is_null()) data[at.parent_pointer()].erase(at.back());
-        else data[at] = c.value;
-        const std::string error = ErrorOf(data);
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.pointer << ": " << error;
-    }
-    EXPECT_EQ(ErrorOf(RealMachineryData()), "(no error)");
+    }, [](const DataFile& f) { LoadMachineryData(f); });
 }
 
-class FarmMachinesTest : public testing::FarmTest {};
+class MachineDataTest : public testing::FarmTest {};
 
-TEST_F(FarmMachinesTest, TheFarmSceneCarriesItsMachinesHitchesAndSideTriggers) {
+TEST_F(MachineDataTest, TheFarmSceneCarriesItsMachinesHitchesAndSideTriggers) {
     RegisterFarmScenes(world);
     world.LoadScene(kFarmSceneIndex);
     world.Step(0.02f);

@@ -11,6 +11,8 @@
 #include "farm/fields/InitializeCrops.h"
 #include "farm/fields/RealTimer.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/Tags.h"
 #include "farm/machinery/AttachMachine.h"
 #include "farm/machinery/MachineJob.h"
 #include "platform/anim/Animator.h"
@@ -21,6 +23,7 @@
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleCameraSettings.h"
 #include "platform/vehicle/VehicleController.h"
+#include "scenes/FarmScene.h"
 #include "scenes/FieldsInScene.h"
 #include "tests/farm/FarmTestWorld.h"
 
@@ -127,7 +130,7 @@ protected:
         GameObject* t = nullptr;
         world.Build([&] {
             t = world.CreateGameObject("Tractor0");
-            t->tag = "Player";
+            t->tag = tags::Tractor;
             t->transform()->SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
             t->AddComponent<engine::Rigidbody>()->isKinematic = true;
             t->GetComponent<engine::Rigidbody>()->mass = 2500;
@@ -159,29 +162,18 @@ protected:
         return t;
     }
 
-    // A towed machine as the farm builds it, standing on the ground at `at`.
+    // A towed machine built by the farm builder, standing on the ground at `at`.
     MachineJob* MakeMachine(JobToDo job, Vector3 at, bool unlocked = true, std::vector<Vector3> hitch = {}) {
         MachineJob* m = nullptr;
         world.Build([&] {
-            GameObject* go = world.CreateGameObject(std::string(JobName(job)) + "Machine");
-            go->tag = "Machine";
-            go->transform()->SetPosition(at);
-            auto* root = go->AddComponent<engine::BoxCollider>();
-            root->size = {2.6f, 1.4f, 2.2f};
-            root->center = {0, 0.7f, 0};
-            go->AddComponent<engine::Rigidbody>()->mass = 800;
-            go->AddComponent<engine::Animator>()->controller = MachineAnimation();
-            GameObject* body = Child(go, "Body");
-            auto* box = body->AddComponent<engine::BoxCollider>();
-            box->size = {2.4f, 1.2f, 2};
-            box->center = {0, 0.6f, 0};
-            GameObject* effects = MakeTagAndEffects(go);
+            GameObject* go = BuildMachineObject(world, std::string(JobName(job)) + "Machine", nullptr, at, {},
+                                                MachineAnimation());
             m = go->AddComponent<MachineJob>();
             m->Job = job;
             m->Unlocked = unlocked;
             m->GM = gm;
             m->Tag = Child(go, "Tag", false);
-            m->Effects = effects;
+            m->Effects = Child(go, "Effects", false);
             m->DistanceOfCam = 10;
             m->HeightOfCam = 4;
             m->DistanceForReAttaching = 6;
@@ -202,7 +194,7 @@ protected:
         MachineJob* m = nullptr;
         world.Build([&] {
             GameObject* go = world.CreateGameObject("Harvestor");
-            go->tag = "Harvestor";
+            go->tag = tags::Harvester;
             go->transform()->SetPosition(at);
             go->AddComponent<engine::Rigidbody>()->isKinematic = true;
             go->AddComponent<engine::VehicleController>();
@@ -283,13 +275,13 @@ protected:
     std::string Title() const { return PopUpText("title"); }
     std::string Mesg() const { return PopUpText("mesg"); }
     std::string PopUpText(const char* label) const {
-        return popUp->transform()->GetChild(1)->Find(label)->gameObject()->GetComponent<engine::Text>()->text;
+        return layout::PopUpTextsOf(popUp)->transform()->Find(label)->gameObject()->GetComponent<engine::Text>()->text;
     }
     std::string Stored(size_t i = 0) const { return keys::CurrentStatus(fields.at(i)->fieldName).Get(); }
     std::vector<GameObject*> CropsOf(const InitializeCrops* f) const {
         std::vector<GameObject*> out;
         for (engine::Transform* child : f->transform()->children())
-            if (child->gameObject()->CompareTag("crop")) out.push_back(child->gameObject());
+            if (child->gameObject()->CompareTag(tags::Crop)) out.push_back(child->gameObject());
         return out;
     }
     bool Shown(const engine::Ref<GameObject>& obj) const { return obj && obj->activeSelf(); }
@@ -307,11 +299,6 @@ protected:
     std::vector<InitializeCrops*> fields;
 
 private:
-    static engine::AnimatorControllerPtr MachineAnimation() {
-        auto c = std::make_shared<engine::AnimatorController>();
-        c->AddBoolSwitch("On", "Idle", "Working");
-        return c;
-    }
     GameObject* Child(GameObject* parent, const std::string& name, bool create = true) {
         if (!create) {
             engine::Transform* t = parent->transform()->Find(name);
@@ -353,7 +340,7 @@ private:
     void LayOutField(GameObject* holder, const FieldSpot& s) {
         spots_.push_back(s);
         GameObject* root = Child(holder, s.name);
-        root->tag = "fieldEnterance";
+        root->tag = tags::FieldEntrance;
         root->transform()->localPosition = s.at;
         auto* entrance = root->AddComponent<engine::BoxCollider>();
         entrance->isTrigger = true;
@@ -363,7 +350,7 @@ private:
         GameObject* parts = Child(root, "FieldParts");
         for (int i = 0; i < s.parts; ++i) {
             GameObject* part = Child(parts, "FieldPart");
-            part->tag = "fieldpart";
+            part->tag = tags::FieldPart;
             part->transform()->localPosition = {0, 0.5f, -s.length / 2 + 10 + s.spacing * static_cast<float>(i)};
             auto* box = part->AddComponent<engine::BoxCollider>();
             box->isTrigger = true;
