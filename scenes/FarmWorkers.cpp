@@ -349,9 +349,6 @@ void RegisterPlantTemplate(engine::World& world) {
         GameObject* plant = w.CreateGameObject("Seedling");
         plant->tag = tags::Plant;
         plant->layer = kPlantsLayer;
-        auto* body = plant->AddComponent<engine::Rigidbody>();
-        body->mass = 0.3f;
-        body->isKinematic = true;
         auto* box = plant->AddComponent<engine::BoxCollider>();
         box->isTrigger = true;
         box->size = {0.2f, 0.4f, 0.2f};

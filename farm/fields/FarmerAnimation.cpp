@@ -33,8 +33,19 @@ void FarmerAnimation::Flag(const std::string& name, bool on) const {
     if (animator && !name.empty()) animator->SetBool(name, on);
 }
 
-void FarmerAnimation::SetHand(bool on) const {
-    if (engine::Collider* hand = PropsRef ? PropsRef->Hand() : nullptr) hand->SetEnabled(on);
+void FarmerAnimation::SetHand(bool on) {
+    engine::Collider* hand = PropsRef ? PropsRef->Hand() : nullptr;
+    if (!hand) return;
+    hand->SetEnabled(on);
+    // The open hand is a body of its own: the seedlings standing in the ground have none (a field
+    // holds many), and the physics pairs a trigger only with a body. Closed, it costs nothing.
+    if (on && !hand->GetComponent<engine::Rigidbody>()) {
+        handBody_ = hand->gameObject()->AddComponent<engine::Rigidbody>();
+        handBody_->isKinematic = true;
+    } else if (!on && handBody_) {
+        engine::Destroy(handBody_.get());
+        handBody_ = nullptr;
+    }
 }
 
 void FarmerAnimation::OnEnable() {
@@ -163,7 +174,10 @@ void FarmerAnimation::RemoveParent() {
         plant->transform()->SetParent(nullptr, true);
         plant->layer = gameObject()->layer; // falls onto the ground the worker walks on
         SetHand(false);
-        if (auto* body = plant->GetComponent<engine::Rigidbody>()) body->isKinematic = false;
+        // It falls as a body of its own.
+        auto* body = plant->GetComponent<engine::Rigidbody>();
+        if (!body) body = plant->AddComponent<engine::Rigidbody>();
+        body->isKinematic = false;
         if (auto* collider = plant->GetComponent<engine::Collider>()) {
             collider->isTrigger = false;
             collider->SetEnabled(true);

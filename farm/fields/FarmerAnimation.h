@@ -58,10 +58,11 @@ public:
 
 private:
     void Flag(const std::string& name, bool on) const;
-    void SetHand(bool on) const;
+    void SetHand(bool on);
     void Keep(engine::GameObject* plant);
 
     std::deque<Ref<engine::GameObject>> planted_;
+    Ref<engine::Rigidbody> handBody_; // while the hand is open
 };
 
 } // namespace farm

@@ -351,11 +351,18 @@ TEST_F(FarmWorkersOnTheFarm, WorkersShowByTheFieldsStatusAndHideWhileATractorIsI
     EXPECT_TRUE(NoneShown("Field7")) << "soiled";
     EXPECT_FALSE(WorkersOf("Field2").empty());
 
-    // They work: within a few seconds the first of them is at work at a stop.
-    Seconds(8);
-    int working = 0;
-    for (auto* w : WorkersOf("Field1")) working += !w->NotDoingWork;
-    EXPECT_GT(working, 0);
+    // They work: within a few seconds they are at work at their stops, and the one pulling takes
+    // the seedling waiting there into its hand.
+    bool working = false, pulled = false;
+    for (int i = 0; i < 1500 && !(working && pulled); ++i) {
+        Frames(1);
+        for (auto* w : WorkersOf("Field1")) {
+            working = working || !w->NotDoingWork;
+            pulled = pulled || (w->PropsRef && w->PropsRef->PlantToPull);
+        }
+    }
+    EXPECT_TRUE(working);
+    EXPECT_TRUE(pulled);
 
     engine::VehicleController* tractor = gm->ChosenTractor();
     ASSERT_NE(tractor, nullptr);
