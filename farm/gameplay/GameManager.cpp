@@ -373,8 +373,11 @@ engine::VehicleController* GameManager::Harvester() const {
 
 void GameManager::PointCameraAt(GameObject* vehicle) const {
     if (!vehicle) return;
-    if (auto* camera = gameObject()->world().FindObjectOfType<engine::VehicleCamera>())
+    if (auto* camera = gameObject()->world().FindObjectOfType<engine::VehicleCamera>()) {
+        // A zoom still running for the other vehicle's machine ends here.
+        camera->zoomOut = camera->zoomIn = false;
         camera->SetTarget(vehicle->transform());
+    }
 }
 
 void GameManager::SyncPlayerLastPos() {

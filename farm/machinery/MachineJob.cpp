@@ -530,8 +530,10 @@ void MachineJob::DetachMachine() {
         animator->SetBool("On", false);
         Invoke(&MachineJob::LateDetach, Job == JobToDo::spraying ? Rules.sprayerFoldSeconds : 0.f);
     }
-    CamConfig = GetComponentInParent<engine::VehicleCameraSettings>();
-    // The camera settles for the machine detached last; one parked earlier lets go of it.
+    // The camera settles for the machine detached last; one parked earlier lets go of it. With the
+    // harvester driven (a rescue sends the tractor's machine home) the camera is the harvester's.
+    const bool tractorDriven = GameManager::selectedVehicleID != GameManager::HarvesterIndex;
+    CamConfig = tractorDriven ? GetComponentInParent<engine::VehicleCameraSettings>() : nullptr;
     for (MachineJob* other : gameObject()->world().FindObjectsOfType<MachineJob>())
         if (other != this) other->CamConfig = nullptr;
 
@@ -540,7 +542,7 @@ void MachineJob::DetachMachine() {
     if (auto* root = RootCollider()) root->isTrigger = false;
     keys::MachineAttached.Set(0);
 
-    if (vehicleCam) {
+    if (vehicleCam && tractorDriven) {
         journeyLength = Rules.cameraSeconds;
         CameraStartingHeight = vehicleCam->height;
         startTime = Now();

@@ -346,6 +346,21 @@ TEST_F(SwitchingTest, RescuingEverythingSendsTheMachinesHomeThroughTheDetach) {
     EXPECT_LT(FlatGap(Tractor()->transform()->position(), {380, 1, 450}), 0.5f) << "not yanked by the plough";
 }
 
+TEST_F(SwitchingTest, RescuingEverythingFromTheHarvesterLeavesItsCameraAlone) {
+    keys::MachineBought("harvesting").Set(1);
+    LoadFarm();
+    Hitch(gm->plow.get());
+    ASSERT_TRUE(Press("SwitchingButton"));
+    Seconds(1);
+    gm->ResetMachines();
+    Seconds(4);
+    EXPECT_EQ(keys::MachineAttached.Get(), 0);
+    EXPECT_NE(gm->plow->transform()->parent(), Tractor()->transform());
+    EXPECT_EQ(Camera()->target.get(), Harvester()->transform());
+    EXPECT_FLOAT_EQ(Camera()->distance, 12);
+    EXPECT_FLOAT_EQ(Camera()->height, 5) << "the harvester's, not settling for the tractor";
+}
+
 TEST_F(SwitchingTest, RescuingEverythingLeavesAHitchedTrolleyAndSaysSo) {
     LoadFarm();
     Hitch(gm->trolly.get());
