@@ -1,5 +1,6 @@
 // The runner's own commands: time, input, objects, the clock, stored values, scenes, print, screenshots
 // and what the game sees of the network and adverts. Each reads its arguments once, at load.
+#include <cmath>
 #include <string>
 
 #include "app/Options.h"
@@ -33,7 +34,8 @@ ScriptAction OnNumber(const std::string& text, bool (*fits)(double), const char*
 }
 
 ScriptAction Wait(const ScriptArgs& a, std::string& why) {
-    return OnNumber(a[0], [](double d) { return d >= 0; }, "wait wants seconds (a number at least 0)", why,
+    return OnNumber(a[0], [](double d) { return d >= 0 && d <= kMaxRunSeconds; },
+                    "wait wants seconds from 0 to 604800 (a week)", why,
                     [](double seconds) -> ScriptAction {
                         return [seconds](ScriptContext& c, std::string&) {
                             c.waitSeconds = seconds;
@@ -44,8 +46,8 @@ ScriptAction Wait(const ScriptArgs& a, std::string& why) {
 
 ScriptAction Frames(const ScriptArgs& a, std::string& why) {
     long long n = 0;
-    if (!ParseLong(a[0], n) || n < 0) {
-        why = "frames wants a whole number at least 0";
+    if (!ParseLong(a[0], n) || n < 0 || n > kMaxRunFrames) {
+        why = "frames wants a whole number from 0 to " + std::to_string(kMaxRunFrames);
         return {};
     }
     return [n](ScriptContext& c, std::string&) {
@@ -112,8 +114,9 @@ ScriptAction Place(const ScriptArgs& a, std::string& why, Apply apply) {
 
 ScriptAction Clock(const ScriptArgs& a, std::string& why) {
     double d = 0;
-    if (a[0].empty() || (a[0][0] != '+' && a[0][0] != '-') || !ParseDouble(a[0].substr(1), d)) {
-        why = "clock wants +SECONDS or -SECONDS";
+    if (a[0].empty() || (a[0][0] != '+' && a[0][0] != '-') || !ParseDouble(a[0].substr(1), d) ||
+        std::fabs(d) > kMaxClockShift) {
+        why = "clock wants +SECONDS or -SECONDS, at most 1e10 seconds";
         return {};
     }
     const double delta = a[0][0] == '-' ? -d : d;

@@ -19,6 +19,13 @@ bool ParseDouble(const std::string& text, double& out) {
     return true;
 }
 
+bool ParseFloat(const std::string& text, float& out) {
+    double v = 0;
+    if (!ParseDouble(text, v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 bool ParseLong(const std::string& text, long long& out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -84,20 +91,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
-            if (!ParseLong(v, o.frames) || o.frames < 0) {
-                error = "--frames wants a whole number of frames, got \"" + v + "\"";
+            if (!ParseLong(v, o.frames) || o.frames < 0 || o.frames > kMaxRunFrames) {
+                error = "--frames wants a whole number of frames from 0 to " + std::to_string(kMaxRunFrames) + ", got \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--seconds") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.seconds) || o.seconds < 0) {
-                error = "--seconds wants a number of seconds, got \"" + v + "\"";
+            if (!ParseDouble(v, o.seconds) || o.seconds < 0 || o.seconds > kMaxRunSeconds) {
+                error = "--seconds wants a number of seconds from 0 to 604800 (a week), got \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) {
-                error = "--dt wants seconds per frame above 0 and at most 1, got \"" + v + "\"";
+            if (!ParseDouble(v, o.dt) || o.dt < kMinFrameSeconds || o.dt > 1) {
+                error = "--dt wants seconds per frame from 0.0001 to 1, got \"" + v + "\"";
                 return std::nullopt;
             }
             o.dtGiven = true;

@@ -29,8 +29,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 const char* UsageText();
 
+// Bounds of what a run or a script may ask for, so every run ends in a time a person waits for.
+inline constexpr double kMinFrameSeconds = 1e-4;      // --dt
+inline constexpr double kMaxRunSeconds = 7 * 86400.0; // --seconds, a script's wait
+inline constexpr long long kMaxRunFrames = 100000000; // --frames, a script's frames
+inline constexpr double kMaxClockShift = 1e10;        // a script's clock, about 300 years
+
 // Strict number parsing shared by the command line and scripts.
 bool ParseDouble(const std::string& text, double& out);
+// A number that is finite once stored as a float (1e39 is finite as a double, not as a float).
+bool ParseFloat(const std::string& text, float& out);
 bool ParseLong(const std::string& text, long long& out);
 // A whole number that fits in an int (a scene index, an int preference).
 bool ParseInt(const std::string& text, int& out);

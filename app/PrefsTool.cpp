@@ -52,8 +52,9 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
             if (!ParseInt(value, v))
                 return Fail("\"" + value + "\" is not a 32-bit whole number");
         } else if (kind == "float") {
-            double v = 0;
-            if (!ParseDouble(value, v)) return Fail("\"" + value + "\" is not a number");
+            float v = 0;
+            if (!ParseFloat(value, v))
+                return Fail("\"" + value + "\" is not a number that fits a float (finite, at most 3.4e38)");
         } else if (kind != "text") {
             return Fail("kind must be int, float or text, not \"" + kind + "\"");
         }
@@ -94,9 +95,9 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
         ParseInt(value, v);
         store->SetInt(key, v);
     } else if (kind == "float") {
-        double v = 0;
-        ParseDouble(value, v);
-        store->SetFloat(key, static_cast<float>(v));
+        float v = 0;
+        ParseFloat(value, v);
+        store->SetFloat(key, v);
     } else {
         store->SetString(key, value);
     }

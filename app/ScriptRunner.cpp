@@ -70,8 +70,13 @@ std::string FormatNumber(double v) {
 }
 
 bool NumberArg(const std::string& text, double& out, std::string& why) {
-    if (ParseDouble(text, out)) return true;
-    why = "\"" + text + "\" is not a number";
+    float f = 0;
+    if (ParseFloat(text, f)) {
+        out = f;
+        return true;
+    }
+    double d = 0;
+    why = ParseDouble(text, d) ? "\"" + text + "\" is too large for a float" : "\"" + text + "\" is not a number";
     return false;
 }
 

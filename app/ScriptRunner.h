@@ -108,6 +108,7 @@ void RegisterUiCommands(CommandTable& table);
 std::string FormatNumber(double v);
 
 // Argument parsing for commands: each returns false and sets `why` when the text does not fit.
+// A number that is finite as the float it becomes; `why` says what is wrong with it otherwise.
 bool NumberArg(const std::string& text, double& out, std::string& why);
 bool NumbersArg(const ScriptArgs& args, size_t from, size_t count, std::vector<double>& out, std::string& why);
 

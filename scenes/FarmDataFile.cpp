@@ -1,6 +1,8 @@
 #include "scenes/FarmDataFile.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <fstream>
 
@@ -63,15 +65,26 @@ std::vector<std::string> DataEntry::Keys() const {
 
 float DataEntry::Number() const {
     Expect(node_->is_number(), "expected a number");
+    // Finite as the float it is kept in: 1e39 is a finite double and an infinite float.
     const double v = node_->get<double>();
-    Expect(std::isfinite(v), "expected a finite number");
-    return static_cast<float>(v);
+    Expect(std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()),
+           "expected a finite number");
+    const auto f = static_cast<float>(v);
+    Expect(std::isfinite(f), "expected a finite number");
+    return f;
 }
 
 int DataEntry::Int() const {
     Expect(node_->is_number_integer(), "expected a whole number");
-    const auto v = node_->get<long long>();
-    Expect(v >= INT32_MIN && v <= INT32_MAX, "expected a whole number in range");
+    // A number above the signed range is kept unsigned by the parser: read as signed it wraps.
+    if (node_->is_number_unsigned()) {
+        const auto u = node_->get<std::uint64_t>();
+        Expect(u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()), "expected a whole number in range");
+        return static_cast<int>(u);
+    }
+    const auto v = node_->get<std::int64_t>();
+    Expect(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(),
+           "expected a whole number in range");
     return static_cast<int>(v);
 }
 

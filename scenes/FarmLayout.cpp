@@ -57,6 +57,7 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
 
     f.groundCenter = root["ground"]["center"].Vec3();
     f.groundSize = root["ground"]["size"].Vec2Above0();
+    f.savedPlaceReach = root["ground"]["savedPlaceReach"].FloatAbove0();
     for (size_t i = 0; i < root["roads"].size(); ++i) {
         DataEntry r = root["roads"][i];
         f.roads.push_back({Name(r["name"]), r["center"].Vec2(), r["size"].Vec2Above0()});

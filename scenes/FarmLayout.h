@@ -62,6 +62,7 @@ struct FarmLayout {
 
     engine::Vector3 groundCenter;
     engine::Vector2 groundSize;
+    float savedPlaceReach = 100; // how far off the ground a saved place may lie and still count
     std::vector<StripLayout> roads;
     float fieldPartSpacing = 10;
     std::vector<FieldLayout> fields;

@@ -458,6 +458,9 @@ GameManager* FarmBuilder::Build() {
     world.Build([&] {
         GameObject* manager = Make("GameManager", nullptr);
         gm = manager->AddComponent<GameManager>();
+        gm->FarmCenter = layout.groundCenter;
+        gm->FarmSize = layout.groundSize;
+        gm->SavedPlaceReach = layout.savedPlaceReach;
         gm->RescuePosition = layout.rescuePosition;
         gm->RescueEulerAngles = layout.rescueRotation;
         gm->RescueTopSpeed = layout.rescueTopSpeed;

@@ -41,11 +41,17 @@ float Hash01(int a, int b) {
 
 // Smooth value noise in 0..1 over a lattice of `cell` units.
 float Noise(float x, float z, float cell, int seed) {
-    const float fx = x / cell, fz = z / cell;
-    const int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
-    const float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
+    // The lattice wraps (unsigned arithmetic) rather than overflow on a very large ground.
+    const float fx = std::clamp(x / cell, -1e9f, 1e9f), fz = std::clamp(z / cell, -1e9f, 1e9f);
+    const float flx = std::floor(fx), flz = std::floor(fz);
+    const int ix = static_cast<int>(flx), iz = static_cast<int>(flz);
+    const float tx = fx - flx, tz = fz - flz;
     auto smooth = [](float t) { return t * t * (3 - 2 * t); };
-    auto at = [&](int i, int k) { return Hash01(i * 31 + seed, k * 17 - seed); };
+    auto at = [&](int i, int k) {
+        const unsigned a = static_cast<unsigned>(i) * 31u + static_cast<unsigned>(seed);
+        const unsigned b = static_cast<unsigned>(k) * 17u - static_cast<unsigned>(seed);
+        return Hash01(static_cast<int>(a), static_cast<int>(b));
+    };
     const float a = engine::Mathf::Lerp(at(ix, iz), at(ix + 1, iz), smooth(tx));
     const float b = engine::Mathf::Lerp(at(ix, iz + 1), at(ix + 1, iz + 1), smooth(tx));
     return engine::Mathf::Lerp(a, b, smooth(tz));

@@ -20,6 +20,10 @@
 #include "platform/vehicle/TouchControls.h"
 #include "platform/vehicle/VehicleCamera.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace farm {
 
 using engine::GameObject;
@@ -380,6 +384,13 @@ void GameManager::PointCameraAt(GameObject* vehicle) const {
     }
 }
 
+bool GameManager::OnTheFarm(engine::Vector3 p) const {
+    const float reach = std::isfinite(SavedPlaceReach) ? std::max(SavedPlaceReach, 0.f) : 0.f;
+    // Written so that a NaN anywhere fails every test.
+    return std::fabs(p.x - FarmCenter.x) <= FarmSize.x * 0.5f + reach &&
+           std::fabs(p.z - FarmCenter.z) <= FarmSize.y * 0.5f + reach && std::fabs(p.y - FarmCenter.y) <= reach;
+}
+
 void GameManager::SyncPlayerLastPos() {
     // One saving cycle at a time: a direct call saves now and restarts the cycle.
     CancelInvoke(&GameManager::SyncPlayerLastPos);
@@ -461,7 +472,15 @@ void GameManager::AssignSyncPos() {
         return;
     }
     tractor->gameObject()->SetActive(true);
-    if (keys::LastPos.Get() != 1.f) {
+    // A saved place missing a number, or with one that is not a finite float, is no place either.
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    const engine::Vector3 saved{keys::LastXPos.Get(none), keys::LastYPos.Get(none), keys::LastZPos.Get(none)};
+    const bool lost = keys::LastPos.Get() == 1.f && !OnTheFarm(saved);
+    if (lost)
+        engine::Debug::LogWarning("farm: the tractor's saved place (" + std::to_string(saved.x) + ", " +
+                                  std::to_string(saved.y) + ", " + std::to_string(saved.z) +
+                                  ") is far off the farm; it starts at its place in the scene");
+    if (keys::LastPos.Get() != 1.f || lost) {
         keys::LastPos.Set(1.f);
         SyncPlayerLastPos();
     }

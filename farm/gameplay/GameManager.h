@@ -61,6 +61,12 @@ public:
     GameObjectRef Player;
     GameObjectRef Sounds;
     GameObjectRef FreeCoinsButton;
+    // The farm's ground. A saved place farther off it than SavedPlaceReach (sideways, above or
+    // below) comes from a damaged save and counts as no saved place.
+    engine::Vector3 FarmCenter{400, 0, 400};
+    engine::Vector2 FarmSize{800, 800};
+    float SavedPlaceReach = 100;
+    bool OnTheFarm(engine::Vector3 place) const;
     // Where a stuck tractor is put back on the road.
     engine::Vector3 RescuePosition{380, 1, 450};
     engine::Vector3 RescueEulerAngles{0, 180, 0};

@@ -38,7 +38,11 @@ void SavePosition::Start() {
     if (!HangsOnTractor()) {
         // Each absent key falls back on home, the rotation included.
         const Vector3 p = HomePosition(), r = HomeEulerAngles();
-        const Vector3 at{keys::Xpos(ObjectName).Get(p.x), keys::Ypos(ObjectName).Get(p.y), keys::Zpos(ObjectName).Get(p.z)};
+        Vector3 at{keys::Xpos(ObjectName).Get(p.x), keys::Ypos(ObjectName).Get(p.y), keys::Zpos(ObjectName).Get(p.z)};
+        if (GM && !GM->OnTheFarm(at)) {
+            engine::Debug::LogWarning("farm: the saved place of " + gameObject()->name + " is far off the farm; it starts at home");
+            at = p;
+        }
         const Vector3 euler{keys::Xrot(ObjectName).Get(r.x), keys::Yrot(ObjectName).Get(r.y),
                             keys::Zrot(ObjectName).Get(r.z)};
         transform()->SetPositionAndRotation(at, engine::Quaternion::Euler(euler));

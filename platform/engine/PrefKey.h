@@ -3,6 +3,7 @@
 // is absent. Games and packages define their keys with these once and read and write only through
 // them. Composite keys (a prefix followed directly by a number or a name) come from ComposeKey,
 // through KeyFamily.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -25,12 +26,19 @@ struct IntKey {
     void Set(int v) const { PlayerPrefs::SetInt(text, v); }
 };
 
+// A stored float that is not finite (NaN, an infinity, or a number too large for a float, which
+// reads back as one) counts as absent: no game number is meant to be one. Nor is one ever stored.
 struct FloatKey {
     std::string text;
     float absent = 0.f;
-    float Get() const { return PlayerPrefs::GetFloat(text, absent); }
-    float Get(float whenAbsent) const { return PlayerPrefs::GetFloat(text, whenAbsent); }
-    void Set(float v) const { PlayerPrefs::SetFloat(text, v); }
+    float Get() const { return Get(absent); }
+    float Get(float whenAbsent) const {
+        const float v = PlayerPrefs::GetFloat(text, whenAbsent);
+        return std::isfinite(v) ? v : whenAbsent;
+    }
+    void Set(float v) const {
+        if (std::isfinite(v)) PlayerPrefs::SetFloat(text, v);
+    }
 };
 
 struct TextKey {

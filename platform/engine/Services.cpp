@@ -1,5 +1,6 @@
 #include "platform/engine/Services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -41,7 +42,15 @@ std::int64_t DateTime::ToSeconds() const {
            minute * 60 + second;
 }
 
+std::int64_t DateTime::Shifted(std::int64_t from, double seconds) {
+    const double to = static_cast<double>(from) + (std::isfinite(seconds) ? seconds : 0.0);
+    if (!(to > static_cast<double>(kFirstSecond))) return kFirstSecond;
+    if (!(to < static_cast<double>(kLastSecond))) return kLastSecond;
+    return static_cast<std::int64_t>(to);
+}
+
 DateTime DateTime::FromSeconds(std::int64_t s) {
+    s = std::clamp(s, kFirstSecond, kLastSecond);
     std::int64_t days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
     std::int64_t rest = s - days * 86400;
     DateTime t;
@@ -78,7 +87,7 @@ std::optional<DateTime> DateTime::Parse(const std::string& text) {
 }
 
 DateTime SystemWallClock::Now() const {
-    std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset_);
+    const std::time_t now = static_cast<std::time_t>(DateTime::Shifted(std::time(nullptr), offset_));
     std::tm local{};
     localtime_r(&now, &local);
     return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,

@@ -16,8 +16,13 @@ struct DateTime {
 
     // Seconds since 1970-01-01 00:00:00 of the same (local) calendar; no time zone involved.
     std::int64_t ToSeconds() const;
+    // Years 1 to 9999: a time outside them reads as the nearest end.
     static DateTime FromSeconds(std::int64_t s);
-    DateTime AddSeconds(std::int64_t s) const { return FromSeconds(ToSeconds() + s); }
+    static constexpr std::int64_t kFirstSecond = -62135596800; // 0001-01-01 00:00:00
+    static constexpr std::int64_t kLastSecond = 253402300799;  // 9999-12-31 23:59:59
+    // A number of seconds from now, any size (moving a clock by hand), kept inside those years.
+    static std::int64_t Shifted(std::int64_t from, double seconds);
+    DateTime AddSeconds(std::int64_t s) const { return FromSeconds(Shifted(ToSeconds(), static_cast<double>(s))); }
     // "YYYY-MM-DD HH:MM:SS"
     std::string ToString() const;
     // Accepts exactly the ToString form with a valid calendar date; nothing on anything else.
@@ -39,7 +44,9 @@ public:
 class SystemWallClock final : public WallClock {
 public:
     DateTime Now() const override;
-    void Advance(double seconds) override { offset_ += seconds; }
+    void Advance(double seconds) override {
+        if (std::isfinite(seconds)) offset_ = std::fmax(-1e12, std::fmin(1e12, offset_ + seconds));
+    }
 
 private:
     double offset_ = 0;
@@ -50,11 +57,10 @@ class SteppedWallClock final : public WallClock {
 public:
     explicit SteppedWallClock(DateTime start) : start_(start.ToSeconds()) {}
     // Frame times are floats: fifty frames of 0.02 s must make a whole second, not 0.99999998.
-    DateTime Now() const override {
-        return DateTime::FromSeconds(start_ + static_cast<std::int64_t>(std::floor(elapsed_ + 1e-4)));
-    }
+    DateTime Now() const override { return DateTime::FromSeconds(DateTime::Shifted(start_, std::floor(elapsed_ + 1e-4))); }
+    // Kept within a span any calendar time fits in, so adding it never overflows.
     void Advance(double seconds) override {
-        if (std::isfinite(seconds)) elapsed_ += seconds;
+        if (std::isfinite(seconds)) elapsed_ = std::fmax(-1e12, std::fmin(1e12, elapsed_ + seconds));
     }
     void OnFrame(double dt) override { Advance(dt); }
     void Set(DateTime t) {

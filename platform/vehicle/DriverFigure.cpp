@@ -24,7 +24,7 @@ void DriverFigure::Start() {
         if (GameObject* panel = profileSelectionPanel.get()) panel->SetActive(true);
         return;
     }
-    ShowModel(avatar - 1);
+    ShowModel(avatar > 0 ? avatar - 1 : -1); // below 1 shows none (and INT_MIN - 1 would overflow)
 }
 
 void DriverFigure::HideAll() {
@@ -43,7 +43,10 @@ void DriverFigure::ShowModel(int index) {
     }
 }
 
-void DriverFigure::ShowDriver() { ShowModel(VehicleKeys::AvatarID.Get() - 1); }
+void DriverFigure::ShowDriver() {
+    const int avatar = VehicleKeys::AvatarID.Get();
+    ShowModel(avatar > 0 ? avatar - 1 : -1);
+}
 
 bool DriverFigure::animating() const {
     if (shownModel < 0 || shownModel >= static_cast<int>(driverModels.size())) return false;

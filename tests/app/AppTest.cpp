@@ -52,6 +52,9 @@ TEST_F(AppTest, BadArgumentsGiveOneLineAndExitTwo) {
         {"--frames ten", "--frames"},
         {"--frames -3", "--frames"},
         {"--dt 0", "--dt"},
+        {"--dt 1e-300 --seconds 1", "--dt"}, // a run that would never end
+        {"--seconds 1e300", "--seconds"},
+        {"--frames 1000000000000", "--frames"},
         {"--seconds x", "--seconds"},
         {"--now 2026-13-01", "--now"},
         {"--now '2026-02-30 10:00:00'", "--now"},
@@ -99,7 +102,8 @@ TEST_F(AppTest, PrefsToolRoundTripsThroughTheFile) {
 TEST_F(AppTest, PrefsToolRejectsBadCommandsWithoutTouchingTheStore) {
     ASSERT_EQ(Prefs("set Keep int 1").status, 0);
     for (std::string bad : {"", "set Keep int 1.5", "set Keep int 99999999999", "set Keep float abc",
-                            "set Keep bool 1", "get", "frobnicate", "list extra", "delete-all now"}) {
+                            "set Keep bool 1", "get", "frobnicate", "list extra", "delete-all now", "set Keep float 1e39",
+                            "set Keep float -1e39"}) {
         Result r = Prefs(bad);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_FALSE(r.err.empty()) << bad;
@@ -121,6 +125,13 @@ TEST_F(AppTest, MalformedScriptIsRejectedBeforeAnythingRuns) {
         {"move Thing 1 2", "move takes 4"},
         {"move Thing 1 2 z", "not a number"},
         {"clock 30", "+SECONDS"},
+        {"clock -1e300", "at most 1e10"},
+        {"wait 1e300", "wait wants seconds"},
+        {"frames 1000000000000", "frames wants"},
+        // Finite as a double, infinite as the float an object's place or a stored value is.
+        {"move Thing 1e39 0 0", "too large for a float"},
+        {"rotate Thing 0 -1e39 0", "too large for a float"},
+        {"pref set K float 1e39", "too large for a float"},
         {"pref set K int x", "not a 32-bit"},
         {"pref frob K", "get or set"},
         {"print \"unclosed", "unclosed quote"},

@@ -1,11 +1,13 @@
 // The file store under the conditions it exists for: a killed process, damaged files, folders it
 // cannot write, a disk that stops taking writes, and a file another process is holding.
 #include "platform/engine/Debug.h"
+#include "platform/engine/PrefKey.h"
 #include "platform/engine/PrefStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -415,6 +418,47 @@ TEST_F(PrefStoreFileTest, SecondOpenOfAStoreInUseRunsFromMemoryAndLeavesTheFileA
     EXPECT_EQ(warnings_.size(), 1u);
     for (auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+}
+
+} // namespace
+
+namespace {
+
+// ---- numbers a float key cannot hold --------------------------------------------------------------
+
+// A stored float that is not finite as a float reads as absent through its key, and a key never
+// writes one: a saved 1e39 (a finite double, an infinite float), NaN or infinity must not reach a
+// transform. The rows are written as another program (or a damaged save) would leave them.
+TEST_F(PrefStoreFileTest, AFloatKeyReadsWhatIsNotAFiniteFloatAsAbsent) {
+    PrefStore::OpenFile(path_).reset(); // the file with its table
+    const struct {
+        const char* key;
+        const char* value; // SQL
+        bool finite;
+    } rows[] = {
+        {"big", "1e39", false}, {"inf", "1e999", false}, {"minusInf", "-1e999", false},
+        {"nan", "NULL", false}, {"largest", "3.4028234e38", true}, {"small", "0.25", true},
+    };
+    for (const auto& r : rows) {
+        const std::string sql = std::string("INSERT INTO prefs VALUES ('") + r.key + "', 1, " + r.value + ")";
+        ASSERT_EQ(SqlScalar(path_, (sql + " RETURNING 'ok'").c_str()), "ok") << sql;
+    }
+    auto store = PrefStore::OpenFile(path_);
+    engine::PlayerPrefs::Use(store.get());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        const engine::FloatKey key{r.key, -7.f};
+        EXPECT_EQ(std::isfinite(key.Get()), true);
+        EXPECT_EQ(key.Get() != -7.f, r.finite);
+        EXPECT_EQ(key.Get(3.f) == 3.f, !r.finite);
+    }
+    // Writing one is refused; what was there stays.
+    const engine::FloatKey small{"small", 0.f};
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        small.Set(bad);
+        EXPECT_EQ(small.Get(), 0.25f);
+    }
+    engine::PlayerPrefs::ResetStatics();
 }
 
 } // namespace

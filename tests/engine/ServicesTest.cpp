@@ -1,5 +1,6 @@
 // Services: calendar time text, the frame-driven wall clock, seeded random numbers.
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <utility>
@@ -73,6 +74,36 @@ TEST_F(WallClockTest, SteppedClockMovesWithUnscaledFrameTime) {
     world.services.clock.reset(); // no clock at all: frames still run
     world.Step(0.02f);
     EXPECT_EQ(Time::frameCount(), 111u);
+}
+
+// A clock moved by hand however far stays a calendar time (years 1 to 9999), without overflowing.
+TEST(WallClockLimitsTest, AClockMovedAnyDistanceStaysInTheCalendar) {
+    const struct {
+        double by;
+        const char* stepped; // what the stepped clock then reads
+    } cases[] = {
+        {-1e300, "0001-01-01 00:00:00"},
+        {1e300, "9999-12-31 23:59:59"},
+        {-9.3e18, "0001-01-01 00:00:00"},
+        {1e10, "2341-04-21 17:46:40"},
+        {std::numeric_limits<double>::infinity(), "2024-06-01 00:00:00"}, // not a distance: ignored
+        {std::numeric_limits<double>::quiet_NaN(), "2024-06-01 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.by);
+        SteppedWallClock stepped(DateTime{2024, 6, 1, 0, 0, 0});
+        stepped.Advance(c.by);
+        EXPECT_EQ(stepped.Now().ToString(), c.stepped);
+        stepped.Advance(c.by); // and once more from there
+        SystemWallClock system;
+        system.Advance(c.by);
+        system.Advance(c.by);
+        const DateTime now = system.Now();
+        EXPECT_TRUE(now.year >= 1 && now.year <= 9999) << now.ToString();
+    }
+    EXPECT_EQ(DateTime::FromSeconds(std::numeric_limits<std::int64_t>::min()).ToString(), "0001-01-01 00:00:00");
+    const DateTime june{2024, 6, 1, 0, 0, 0};
+    EXPECT_EQ(june.AddSeconds(std::numeric_limits<std::int64_t>::max()).ToString(), "9999-12-31 23:59:59");
 }
 
 TEST(RandomSourceTest, SeededSourcesRepeatAndRangesHoldTheirBounds) {

@@ -19,6 +19,7 @@
 #include "platform/vehicle/TouchControls.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleSounds.h"
+#include "scenes/FarmDressing.h"
 #include "scenes/FarmLook.h"
 #include "scenes/FarmScene.h"
 #include "tests/farm/DataFileErrors.h"
@@ -184,6 +185,20 @@ TEST_F(FarmLookTest, HoldingTheOnScreenGasButtonDrivesTheTractor) {
     world.Step(0.02f);
     EXPECT_FALSE(gas->GetComponent<engine::TouchControl>()->pressed);
     EXPECT_GT(Ahead(start), 3.f);
+}
+
+// The meadow's colour noise works on any ground a data file may give, up to far beyond the farm's
+// own: its lattice must not overflow (the sanitizer build reports a signed overflow).
+TEST_F(FarmLookTest, AMeadowOfAnySizeGetsItsPatchesWithoutOverflow) {
+    const FarmLook look = LoadFarmLook();
+    for (float side : {800.f, 2e5f, 4e10f}) {
+        SCOPED_TRACE(side);
+        GameObject* meadow = BuildMeadow(world, {side, side}, look.ground, nullptr);
+        const engine::Mesh* mesh = meadow->GetComponent<engine::MeshFilter>()->mesh();
+        ASSERT_FALSE(mesh->colors.empty());
+        for (const engine::Color& c : mesh->colors) ASSERT_TRUE(std::isfinite(c.r) && std::isfinite(c.g)) << side;
+        world.Destroy(meadow);
+    }
 }
 
 TEST_F(FarmLookTest, TheEngineSoundsOnlyWhileSoundEffectsAreOn) {

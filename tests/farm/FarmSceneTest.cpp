@@ -65,6 +65,11 @@ TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
         {"/ground", 3, "data/farm.json: ground: expected an object"},
         {"/rescue/topSpeed", 0, "data/farm.json: rescue.topSpeed: expected a number above 0"},
         {"/savePlace/everySeconds", nullptr, "data/farm.json: savePlace.everySeconds: missing"},
+        // Checked as kept: 1e39 is a finite double and an infinite float; 2^64 - 1 is no int.
+        {"/fields/0/center/1", 1e39, "data/farm.json: fields[0].center[1]: expected a finite number"},
+        {"/fields/0/timeForJobs/1", 18446744073709551615ull,
+         "data/farm.json: fields[0].timeForJobs[1]: expected a whole number in range"},
+        {"/fields/0/timeForJobs/1", -4294967296ll, "data/farm.json: fields[0].timeForJobs[1]: expected a whole number in range"},
     }, [](const DataFile& f) { LoadFarmLayout(f); });
     EXPECT_EQ(testing::DataErrorOf("farm.json", "{\"ground\": [1,", [](const DataFile& f) { LoadFarmLayout(f); })
                   .rfind("data/farm.json: not valid JSON at line 1", 0),

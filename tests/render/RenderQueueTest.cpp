@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/InstancedMeshRenderer.h"
@@ -25,7 +27,9 @@ public:
         queues.push_back(q.opaque.size());
     }
     void EndFrame(World&) override { log.push_back("end"); }
-    std::vector<std::string> log;
+    // Shared, so what is recorded outlives the backend (a pass may log after it is replaced).
+    std::shared_ptr<std::vector<std::string>> shared = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& log = *shared;
     std::vector<size_t> queues;
 };
 
@@ -210,10 +214,11 @@ TEST_F(RenderQueueTest, ShadowMapCoversTheNearViewAndStaysOnTexels) {
 
 TEST_F(RenderQueueTest, SystemDrawsCamerasByDepthThenTheInterface) {
     auto rec = std::make_unique<Recorder>();
-    Recorder* r = rec.get();
+    const std::shared_ptr<std::vector<std::string>> log = rec->shared;
     auto& rs = RenderSystem::Attach(world);
     rs.SetBackend(std::move(rec));
-    rs.interfacePass = [r] { r->log.push_back("interface"); };
+    // The pass keeps running after the recorder is gone, so it holds the log, not the recorder.
+    rs.interfacePass = [log] { log->push_back("interface"); };
     GameObject* map = world.CreateGameObject("Map");
     Camera* mapCam = map->AddComponent<Camera>();
     mapCam->depth = -1;
@@ -221,7 +226,7 @@ TEST_F(RenderQueueTest, SystemDrawsCamerasByDepthThenTheInterface) {
     Box("thing", {0, 0, 10});
     world.Step(0.02f);
     std::vector<std::string> want = {"begin", "camera Map", "camera Eye", "interface", "end"};
-    EXPECT_EQ(r->log, want);
+    EXPECT_EQ(*log, want);
     EXPECT_EQ(rs.lastFrame().cameras, 2);
     rs.SetBackend(nullptr); // back to nothing: still safe to step
     EXPECT_STREQ(rs.backend().name(), "null");

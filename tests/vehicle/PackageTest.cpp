@@ -8,6 +8,8 @@
 #include "platform/vehicle/VehiclePrefs.h"
 #include "platform/vehicle/VehicleSounds.h"
 
+#include <limits>
+
 namespace vehicle_test {
 namespace {
 
@@ -191,6 +193,19 @@ TEST_F(DriverFigureTest, ShowsTheChosenAvatarAndAnimatesItWhileSeated) {
     VehicleKeys::AvatarID.Set(7);
     figure->ShowDriver();
     EXPECT_EQ(Shown(), "");
+}
+
+// A stored avatar number from a damaged save shows no driver; the lowest int is no special case
+// (one less than it is an overflow, which the sanitizer build reports).
+TEST_F(DriverFigureTest, AnAvatarNumberBelowOneShowsNone) {
+    for (int avatar : {-1, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(avatar);
+        VehicleKeys::AvatarID.Set(avatar);
+        if (models.empty()) Build();
+        else figure->ShowDriver();
+        EXPECT_EQ(Shown(), "");
+        EXPECT_EQ(figure->shownModel, -1);
+    }
 }
 
 } // namespace
