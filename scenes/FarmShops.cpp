@@ -232,8 +232,9 @@ private:
     }
     void StylePopUp(GameObject* go, const std::string& title, const std::string& mesg) {
         StyleImage(go->GetComponent<engine::Image>(), look.Style("panel"));
-        Transform* frame = go->transform()->GetChild(0);
-        if (auto* image = frame->gameObject()->GetComponent<engine::Image>()) {
+        GameObject* frameObject = layout::PopUpFrameOf(go);
+        Transform* frame = frameObject ? frameObject->transform() : nullptr;
+        if (auto* image = frame ? frame->gameObject()->GetComponent<engine::Image>() : nullptr) {
             auto* rt = frame->gameObject()->AddComponent<engine::RectTransform>();
             rt->anchorMin = {0, 0};
             rt->anchorMax = {1, 1};
@@ -242,13 +243,14 @@ private:
             image->color.a *= 0.25f;
             image->raycastTarget = false;
         }
-        Transform* texts = go->transform()->GetChild(1);
-        if (Transform* t = texts->Find("title")) {
+        GameObject* textsObject = layout::PopUpTextsOf(go);
+        Transform* texts = textsObject ? textsObject->transform() : nullptr;
+        if (Transform* t = texts ? texts->Find("title") : nullptr) {
             auto* text = t->gameObject()->GetComponent<engine::Text>();
             text->text = title;
             StyleText(text, look.Style("title"), TextAnchor::MiddleCenter);
         }
-        if (Transform* t = texts->Find("mesg")) {
+        if (Transform* t = texts ? texts->Find("mesg") : nullptr) {
             auto* text = t->gameObject()->GetComponent<engine::Text>();
             text->text = mesg;
             StyleText(text, look.Style("message"), TextAnchor::MiddleCenter);
@@ -390,7 +392,7 @@ private:
         const auto& seeds = ShopsManager::SeedNames();
         for (size_t i = 0; i < seeds.size(); ++i) {
             engine::Button* b = CropButton("SeedCropButton", t, seeds[i], static_cast<int>(i));
-            f->SeedsHighButtons.push_back(b->transform()->GetChild(0)->gameObject());
+            f->SeedsHighButtons.push_back(layout::HighlightOf(b->gameObject()));
             b->onClick.AddListener([s = engine::Ref<ShopFunctionality>(f), seed = seeds[i]] {
                 if (s) s->SeedSelected(seed);
             });

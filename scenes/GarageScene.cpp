@@ -98,7 +98,7 @@ void BuildShowroom(engine::World& world, const Showroom& s) {
     engine::RenderSettings::ambientSkyColor = s.ambientSky;
     engine::RenderSettings::ambientGroundColor = s.ambientGround;
     GameObject* camera = world.CreateGameObject("Main Camera");
-    camera->tag = "MainCamera";
+    camera->tag = engine::Camera::MainCameraTag;
     auto* lens = camera->AddComponent<engine::Camera>();
     lens->fieldOfView = s.fieldOfView;
     lens->clearFlags = engine::CameraClearFlags::SolidColor;

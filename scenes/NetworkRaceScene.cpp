@@ -102,7 +102,7 @@ void Build(engine::World& world, const RaceEntry& race, const NetworkRaceLook& l
         spawner->brakeOff = look.off;
 
         GameObject* camera = world.CreateGameObject("Main Camera");
-        camera->tag = "MainCamera";
+        camera->tag = engine::Camera::MainCameraTag;
         camera->AddComponent<engine::Camera>()->farClipPlane = 600;
         camera->AddComponent<engine::AudioListener>();
         camera->transform()->SetPosition(start - forward * 12 + engine::Vector3{0, 5, 0});

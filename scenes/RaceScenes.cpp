@@ -52,7 +52,7 @@ void BuildRaceScene(engine::World& world, const RaceEntry& race, bool openWorld)
         if (!pv.vehicles.empty() && world.HasTemplate(pv.vehicles[static_cast<size_t>(car)]))
             player = world.Instantiate(pv.vehicles[static_cast<size_t>(car)], start, engine::Quaternion::Euler(0, yaw, 0));
         GameObject* camera = world.CreateGameObject("Main Camera");
-        camera->tag = "MainCamera";
+        camera->tag = engine::Camera::MainCameraTag;
         camera->AddComponent<engine::Camera>()->farClipPlane = 600;
         camera->AddComponent<engine::AudioListener>();
         camera->transform()->SetPosition(start + engine::Vector3{0, 4, -9});

@@ -1,5 +1,6 @@
 #include "farm/fields/EnableProp.h"
 
+#include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "farm/gameplay/Tags.h"
 
@@ -14,7 +15,7 @@ void EnableProp::Awake() {
 
 engine::Collider* EnableProp::Hand() const { return GetComponent<engine::Collider>(); }
 
-engine::GameObject* EnableProp::Water() const { return ChildOf(WateringCan.get(), 0); }
+engine::GameObject* EnableProp::Water() const { return layout::CanWaterOf(WateringCan.get()); }
 
 void EnableProp::Grab(engine::GameObject* body) {
     if (!body || !body->CompareTag(tags::Plant)) return;

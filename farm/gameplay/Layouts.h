@@ -22,12 +22,21 @@ inline constexpr int FieldGround = 0;
 inline constexpr const char* ShopMarker = "Marker";
 // The harvester's unloading pipe: the grain it pours comes first.
 inline constexpr int PipeGrain = 0;
+// The selling point's crop crate holder: the crate that fills comes first.
+inline constexpr int CrateFill = 0;
+// A crop button of a shop screen: its highlight comes first.
+inline constexpr int ButtonHighlight = 0;
+// A farm worker's watering can: its water comes first.
+inline constexpr int CanWater = 0;
 
 inline engine::GameObject* ShopMarkerOf(const engine::GameObject* shop) {
     engine::Transform* t = shop ? shop->transform()->Find(ShopMarker) : nullptr;
     return t ? t->gameObject() : nullptr;
 }
 inline engine::GameObject* PipeGrainOf(const engine::GameObject* pipe) { return ChildOf(pipe, PipeGrain); }
+inline engine::GameObject* CrateFillOf(const engine::GameObject* crate) { return ChildOf(crate, CrateFill); }
+inline engine::GameObject* HighlightOf(const engine::GameObject* button) { return ChildOf(button, ButtonHighlight); }
+inline engine::GameObject* CanWaterOf(const engine::GameObject* can) { return ChildOf(can, CanWater); }
 inline engine::GameObject* PopUpFrameOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpFrame); }
 inline engine::GameObject* PopUpTextsOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpTexts); }
 inline engine::GameObject* PopUpCloseOf(const engine::GameObject* popUp) { return ChildOf(popUp, PopUpClose); }

@@ -1,4 +1,5 @@
 #include "farm/market/InventoryScript.h"
+#include "farm/gameplay/Layouts.h"
 
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShowObjects.h"
@@ -48,7 +49,7 @@ void InventoryScript::OnEnable() {
     const auto& names = SeedNames();
     for (size_t i = 0; i < names.size() && i < SeedsButtons.size(); ++i) {
         engine::Button* button = SeedsButtons[i].get();
-        engine::GameObject* highlight = button ? ChildOf(button->gameObject(), 0) : nullptr;
+        engine::GameObject* highlight = button ? layout::HighlightOf(button->gameObject()) : nullptr;
         const bool available = ShedCount(names[i]).Get() > 0 || load == names[i];
         SetUsable(button, available);
         if (!available) {

@@ -72,7 +72,7 @@ void Shop::Arm(bool armed) {
 void Shop::OnEnable() {
     if (!GM) GM = gameObject()->world().FindObjectOfType<GameManager>();
     if (TypeOfShop == shopType::Selling)
-        if (GameObject* crate = ChildOf(CropCrate.get(), 0)) crate->transform()->localPosition = engine::Vector3::zero();
+        if (GameObject* crate = layout::CrateFillOf(CropCrate.get())) crate->transform()->localPosition = engine::Vector3::zero();
     // One re-arming check however often the shop is switched on: its ticks go on while it is off.
     if (!IsInvoking(&Shop::CheckShopStatus)) Invoke(&Shop::CheckShopStatus, 1.f);
 }
@@ -181,7 +181,7 @@ void Shop::StartUnloading(GameObject* harvester) {
         if (GM) Show(GM->TractorControls.get(), false);
         salePending_ = true;
         Invoke(&Shop::SellingDone, SaleSeconds);
-        if (GameObject* crate = ChildOf(CropCrate.get(), 0))
+        if (GameObject* crate = layout::CrateFillOf(CropCrate.get()))
             if (auto* animation = crate->GetComponent<engine::Animation>()) animation->Play();
     }
     Show(layout::PipeGrainOf(pipe), true);
