@@ -87,13 +87,27 @@ void VehicleController::OnDisable() {
 void VehicleController::OnDestroy() { vehicle_.reset(); }
 
 void VehicleController::ReadInput(float& vertical, float& horizontal, float& handbrake) const {
-    vertical = Input::GetAxis("Vertical");
-    horizontal = Input::GetAxis("Horizontal");
-    handbrake = Input::GetAxis("Brake");
-    if (TouchControls* c = controls.get(); c && c->gameObject()->activeInHierarchy()) {
-        vertical += c->vertical();
-        horizontal += c->horizontal();
-        handbrake = std::max(handbrake, c->handbrake());
+    switch (inputSource) {
+    case VehicleInputSource::Player:
+        vertical = Input::GetAxis("Vertical");
+        horizontal = Input::GetAxis("Horizontal");
+        handbrake = Input::GetAxis("Brake");
+        if (TouchControls* c = controls.get(); c && c->gameObject()->activeInHierarchy()) {
+            vertical += c->vertical();
+            horizontal += c->horizontal();
+            handbrake = std::max(handbrake, c->handbrake());
+        }
+        break;
+    case VehicleInputSource::Computer:
+    case VehicleInputSource::Remote:
+        vertical = givenVertical_;
+        horizontal = givenHorizontal_;
+        handbrake = givenHandbrake_;
+        break;
+    case VehicleInputSource::None:
+        vertical = horizontal = 0.f;
+        handbrake = 1.f;
+        break;
     }
     if (driveInputHeld()) vertical = horizontal = 0.f;
     auto clean = [](float v, float lo) { return std::isfinite(v) ? std::clamp(v, lo, 1.f) : 0.f; };
@@ -207,6 +221,12 @@ void VehicleController::Drive(float dt) {
         vehicle_->SetSteering(i, steerAngle * w.steer);
     }
     if (throttle > 0.f || brake > 0.f || std::fabs(horizontal) > 0.f) rb->WakeUp();
+}
+
+std::string VehicleController::GearLabel() const {
+    if (direction < 0) return "R";
+    if (neutralGear) return "N";
+    return std::to_string(currentGear + 1);
 }
 
 void VehicleController::Update() {

@@ -3,6 +3,7 @@
 // travel direction, brakes, steering and a top speed limit. Only an enabled controller takes input
 // (the driven vehicle); a disabled one holds its parking brake.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -24,8 +25,22 @@ struct VehicleWheel {
     bool power = true;  // driven by the engine
 };
 
+// Where a controller takes its pedal and steering from. Only the player's car reads the keyboard and the
+// on-screen controls; a computer or remote car is given its input through `SetDriveInput`.
+enum class VehicleInputSource { Player, Computer, Remote, None };
+
 class VehicleController : public Component {
 public:
+    VehicleInputSource inputSource = VehicleInputSource::Player;
+    // Pedal -1..1, steering -1..1 and handbrake 0..1 of a computer or remote car (cleaned like keys).
+    void SetDriveInput(float vertical, float horizontal, float handbrake) {
+        givenVertical_ = vertical;
+        givenHorizontal_ = horizontal;
+        givenHandbrake_ = handbrake;
+    }
+    // The gear as a driver's display shows it: "R" reversing, "N" in neutral, else "1", "2", ...
+    std::string GearLabel() const;
+
     // --- what the game reads and writes
     float maxSpeed = 15;      // top speed limit, km/h
     float speed = 0;          // current speed, km/h
@@ -93,6 +108,7 @@ private:
     std::unique_ptr<RaycastVehicle> vehicle_;
     std::vector<Quaternion> visualRest_; // each visual's rotation relative to the chassis
     float shiftTimer_ = 0;
+    float givenVertical_ = 0, givenHorizontal_ = 0, givenHandbrake_ = 0;
     int driveHolds_ = 0;
 };
 
