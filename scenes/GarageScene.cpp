@@ -23,6 +23,7 @@
 #include "racing/garage/PlayableVehicles.h"
 #include "racing/garage/RaceData.h"
 #include "racing/garage/VehicleColourData.h"
+#include "racing/network/Mako_NetworkLobbyManager.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/KitUi.h"
 #include "scenes/RaceTrack.h"
@@ -252,6 +253,15 @@ std::map<std::string, std::function<void()>> Operations(Mako_GarageManager* gm, 
     for (const auto& [name, method] : methods)
         ops[name] = [m = engine::Ref<M>(gm), method = method] {
             if (m) (m.get()->*method)();
+        };
+    // The lobby window's buttons reach the lobby manager, which is made after the scene is built.
+    using L = Mako_NetworkLobbyManager;
+    const std::pair<const char*, void (L::*)()> lobbyMethods[] = {
+        {"Lobby_Host", &L::HostMatch}, {"Lobby_Join", &L::JoinMatch}, {"Lobby_Ready", &L::ToggleReady}, {"Lobby_Leave", &L::LeaveMatch}};
+    for (const auto& [name, method] : lobbyMethods)
+        ops[name] = [m = engine::Ref<M>(gm), method = method] {
+            engine::GameObject* go = m ? m->gameObject()->world().Find(kNetworkManager) : nullptr;
+            if (auto* lobby = go ? go->GetComponent<L>() : nullptr) (lobby->*method)();
         };
     using S = Mako_SettingsManager;
     const std::pair<const char*, void (S::*)()> settingsMethods[] = {

@@ -131,6 +131,25 @@ void Build(engine::World& world, const RaceEntry& race, const NetworkRaceLook& l
 
 } // namespace
 
+LobbySettings ReadLobbySettings() {
+    const farm::DataFile file("racing/network.json");
+    const farm::DataEntry session = file.root()["session"], lobby = file.root()["lobby"];
+    LobbySettings l;
+    l.playScene = session["sceneName"].Text();
+    l.port = session["port"].Int();
+    l.maxPlayers = session["maxPlayers"].Int();
+    l.tickRate = session["tickRate"].Int();
+    l.timeoutMs = session["timeoutMs"].Int();
+    l.joinAddress = lobby["joinAddress"].Text();
+    l.matchmaker = lobby["matchmaker"].Text();
+    l.description = lobby["description"].Text();
+    if (l.port < 1 || l.port > 65535) throw farm::DataError("racing/network.json: session.port wants 1 to 65535");
+    if (l.maxPlayers < 2 || l.maxPlayers > 16) throw farm::DataError("racing/network.json: session.maxPlayers wants 2 to 16");
+    if (l.tickRate < 1 || l.tickRate > 240) throw farm::DataError("racing/network.json: session.tickRate wants 1 to 240");
+    if (l.timeoutMs < 100) throw farm::DataError("racing/network.json: session.timeoutMs wants at least 100");
+    return l;
+}
+
 void RegisterNetworkRaceScene(engine::World& world, int buildIndex) {
     const RacingData data = ReadRacingData();
     const NetworkRaceLook look = ReadLook();

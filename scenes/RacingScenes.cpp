@@ -4,6 +4,7 @@
 #include "racing/garage/KitNames.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/GarageScene.h"
+#include "racing/network/Mako_NetworkLobbyManager.h"
 #include "scenes/NetworkRaceScene.h"
 #include "scenes/RaceScenes.h"
 #include "scenes/RacingCars.h"
@@ -46,9 +47,19 @@ void RegisterRacingScenes(engine::World& world) {
         RegisterNetworkRaceScene(world, kGarageIndex + 2 + static_cast<int>(data.races.size()));
         RegisterRacingCarTemplates(world, data, ReadGlow());
         // The lobby manager's object: kept across loads so a return to the garage finds it again.
-        world.RegisterTemplate(kNetworkManagerTemplate, [](engine::World& w) {
+        const LobbySettings lobby = ReadLobbySettings();
+        world.RegisterTemplate(kNetworkManagerTemplate, [lobby](engine::World& w) {
             engine::GameObject* go = w.CreateGameObject(kNetworkManager);
             w.DontDestroyOnLoad(go);
+            auto* manager = go->AddComponent<Mako_NetworkLobbyManager>();
+            manager->playScene = lobby.playScene;
+            manager->joinAddress = lobby.joinAddress;
+            manager->matchmaker = lobby.matchmaker;
+            manager->description = lobby.description;
+            manager->port = lobby.port;
+            manager->maxPlayers = lobby.maxPlayers;
+            manager->tickRate = lobby.tickRate;
+            manager->timeoutMs = lobby.timeoutMs;
             return go;
         });
     } catch (const farm::DataError& e) {

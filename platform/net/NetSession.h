@@ -117,6 +117,9 @@ public:
     void SetSpawnHandler(SpawnHandler h) { spawnHandler_ = std::move(h); }
     void SetSpawnPose(SpawnPose p) { spawnPose_ = std::move(p); }
 
+    // The match's access token (host): from now on a Hello must carry it; 0 lets anyone in.
+    void SetAccessToken(std::uint64_t token) { config_.token = token; }
+
     // Drops this share of received datagrams, from a seeded generator.
     void SetLoss(double p, std::uint64_t seed);
 
