@@ -564,9 +564,10 @@ private:
             const int sacks = data.seedLoads.at(seed);
             engine::MeshBuilder b;
             for (int k = 0; k < sacks; ++k) {
+                // Side by side in rows of two, each row stacked on the last, so every sack shows.
                 const float x = (static_cast<float>(k % 2) - 0.5f) * 0.7f;
-                const float y = 0.25f + 0.45f * static_cast<float>(k / 2);
-                b.Sphere({x, y, 0}, 0.32f, 6, 8, data.seedColours.at(seed), true);
+                const float row = static_cast<float>(k / 2);
+                b.Sphere({x, 0.28f + 0.4f * row, 0.35f * row}, 0.32f, 6, 8, data.seedColours.at(seed), true);
             }
             GameObject* pile = engine::Models::Spawn(world, Capitalised(seed) + "Load", b.Build(seed + " load"), nullptr,
                                                      holder->transform());
