@@ -26,7 +26,9 @@ TEST(FirstStartWindow, TheIntroBothHintsAndThePauseScreenArePictured) {
     // Both hints typed out in full when pictured.
     EXPECT_NE(run.out.find("text=\"Please drive tractor to plougher to attach\\nplougher on back of tractor\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("marker to field you want to plough!\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("PauseProgress active=1 pos=(0, 0, 0) rot=(0, 0, 0) text=\"0%\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("PauseProgress active=1"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("PauseProgress active=1 pos=(0, 0, 0) rot=(0, 0, 0) text=\"0%\""), std::string::npos)
+        << "pictured with some of the field ploughed\n" << run.out;
 
     struct Case {
         const char* file;
