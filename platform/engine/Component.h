@@ -47,9 +47,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // A kind that does not override one of these reaches the empty base once, and the frame stops
+    // calling that hook for it (most components of a scene are transforms, meshes and colliders).
+    // An override therefore never calls the base hook.
+    virtual void FixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void Update() { idleHooks_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -110,6 +113,8 @@ private:
     bool destroying_ = false;
     bool startQueued_ = false;
     bool awakeQueued_ = false;
+    static constexpr unsigned char kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleAll = 7;
+    unsigned char idleHooks_ = 0; // per-frame hooks found empty
 };
 
 // Kept for readability of game code that names the common base this way.

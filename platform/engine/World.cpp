@@ -149,6 +149,7 @@ std::vector<GameObject*> World::AllObjects() const {
 
 void World::OnComponentAttached(Component* c) {
     components_.push_back(c);
+    tickingDirty_ = true;
     if (c->go_->activeInHierarchy()) Awaken(c);
 }
 
@@ -170,6 +171,7 @@ void World::Awaken(Component* c) {
     }
     if (c->enabled_ && go->activeInHierarchy() && !c->enableCalled_ && !c->destroying_) {
         c->enableCalled_ = true;
+        tickingDirty_ = true;
         Guarded(c, "OnEnable", [c] { c->OnEnable(); });
         if (!c->started_ && !c->startQueued_) {
             c->startQueued_ = true;
@@ -191,6 +193,7 @@ void World::ActivateTree(GameObject* root) {
 void World::DisableNow(Component* c) {
     if (!c->enableCalled_) return;
     c->enableCalled_ = false;
+    tickingDirty_ = true;
     CurrentScope scope(this);
     Guarded(c, "OnDisable", [c] { c->OnDisable(); });
 }
@@ -345,6 +348,7 @@ void World::EraseDead() {
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](Component* c) { return c->destroying_; }),
                       components_.end());
+    tickingDirty_ = true;
     std::vector<std::unique_ptr<GameObject>> dead;
     for (auto& o : objects_)
         if (o->destroying_) dead.push_back(std::move(o));
@@ -652,6 +656,26 @@ void World::RunStarts() {
     pendingStart_.clear();
 }
 
+void World::RefreshTicking() {
+    tickingDirty_ = false;
+    ticking_.clear();
+    for (Component* c : components_)
+        if (c && !c->destroying_ && c->enableCalled_ && (c->idleHooks_ & Component::kIdleAll) != Component::kIdleAll)
+            ticking_.push_back(c);
+}
+
+template <class F>
+void World::Tick(unsigned char idleBit, const char* hook, F&& call) {
+    if (tickingDirty_) RefreshTicking();
+    // Components that change in a hook change the list for the next walk, never this one.
+    const std::vector<Component*> walk = ticking_;
+    for (Component* c : walk) {
+        if (c->destroying_ || !c->started_ || !c->enableCalled_ || (c->idleHooks_ & idleBit)) continue;
+        Guarded(c, hook, [c, &call] { call(c); });
+        if ((c->idleHooks_ & Component::kIdleAll) == Component::kIdleAll) tickingDirty_ = true;
+    }
+}
+
 void World::Step(float dt) {
     CurrentScope scope(this); // a world stepped inside another's frame hands the current back after
     if (!std::isfinite(dt) || dt < 0.f) dt = 0.f; // a broken frame timer must not poison every clock
@@ -675,10 +699,7 @@ void World::Step(float dt) {
         time.deltaTime = time.fixedDeltaTime;
         time.fixedTime += time.fixedDeltaTime;
         RunStarts();
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->enableCalled_) Guarded(c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        }
+        Tick(Component::kIdleFixedUpdate, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         for (WorldSystem* s : systemOrder_) s->OnFixedStep(time.fixedDeltaTime);
         ResumeRoutines(RoutineWait::Kind::FixedUpdate);
         time.inFixedStep = false;
@@ -686,16 +707,10 @@ void World::Step(float dt) {
     time.deltaTime = scaled;
 
     RunStarts();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enableCalled_) Guarded(c, "Update", [c] { c->Update(); });
-    }
+    Tick(Component::kIdleUpdate, "Update", [](Component* c) { c->Update(); });
     RunInvokes();
     ResumeRoutines(RoutineWait::Kind::NextFrame);
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enableCalled_) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    Tick(Component::kIdleLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     for (WorldSystem* s : systemOrder_) s->OnRender();
 
     ProcessDestroys(true);

@@ -245,6 +245,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_; // creation order; destroyed ones leave at compaction
+    // The enabled components with a per-frame hook, in creation order: the frame walks these, not
+    // every component of the scene. Rebuilt before a walk when something changed.
+    std::vector<Component*> ticking_;
+    bool tickingDirty_ = true;
+    void RefreshTicking();
+    template <class F>
+    void Tick(unsigned char idleBit, const char* hook, F&& call);
     std::vector<std::unique_ptr<Component>> graveyard_; // destroyed components, deleted at compaction
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> pendingAwake_;

@@ -162,6 +162,27 @@ TEST_F(LifecycleTest, StartComesBeforeTheFirstUpdateEvenWhenEnabledMidFrame) {
     EXPECT_LT(IndexOf(log, "late:Start"), IndexOf(log, "late:FixedUpdate"));
 }
 
+// Components without per-frame hooks are left out of the frame's walk; everything around them keeps
+// its hooks as the scene changes: objects come and go, and a component disabled and enabled again.
+TEST_F(LifecycleTest, TheFrameSkipsComponentsWithoutHooksAndKeepsTheOthersAsTheSceneChanges) {
+    std::vector<GameObject*> plain;
+    for (int i = 0; i < 50; ++i) plain.push_back(Make("plain"));
+    Recorder* first = Rec(Make("first"), "first");
+    world.Step(0.02f);
+    world.Step(0.02f);
+    for (int i = 0; i < 25; ++i) Destroy(plain[static_cast<size_t>(i)]);
+    Recorder* second = Rec(Make("second"), "second");
+    world.Step(0.02f);
+    first->SetEnabled(false);
+    world.Step(0.02f);
+    first->SetEnabled(true);
+    log.clear();
+    world.Step(0.02f);
+    for (const char* line : {"first:Update", "first:LateUpdate", "second:Update", "second:LateUpdate"})
+        EXPECT_EQ(Count(log, line), 1) << line;
+    EXPECT_TRUE(second->enabled());
+}
+
 // Touches every per-frame mechanism once on its second frame.
 class Orderly final : public Recorder {
 public:
