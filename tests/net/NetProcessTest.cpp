@@ -76,12 +76,13 @@ TEST(NetProcesses, EightPlayersPlayWithTheirOwnCarsAndANinthIsRefused) {
 
 TEST(NetProcesses, AKilledPlayerAndThenAKilledHostAreSeenByTheOthers) {
     Processes p("net_killed");
-    Running& host = p.Game("net host 127.0.0.1:0 players=4 scene=Placeholder start=3 timeout=1500\nnet loss 0.1 7\n"
+    Running& host = p.Game("net host 127.0.0.1:0 players=4 scene=\"Network Race\" start=3 timeout=1500\nnet loss 0.1 7\n"
                            "net ready\nnet wait cars 3 60\nnet wait cars 2 60\nnet cars\nwait 120\n");
     const std::string port = PortOf(host);
     Running& doomed = p.Game(ClientScript(port, 1, "net ready\nnet wait cars 3 60\nwait 120\n"));
     Running& survivor = p.Game(ClientScript(port, 2, "net loss 0.1 8\nnet ready\nnet wait cars 3 60\n"
-                                                     "net wait cars 2 60\nnet wait closed 60\nnet stats\n"));
+                                                     "net wait cars 2 60\nnet wait closed 60\nnet stats\n"
+                                                     "frames 3\nprint \"Garage Manager\"\n"));
     ASSERT_FALSE(doomed.WaitFor("net has 3 cars", 60).empty()) << doomed.Output();
     ASSERT_FALSE(survivor.WaitFor("net has 3 cars", 60).empty()) << survivor.Output();
 
@@ -94,6 +95,8 @@ TEST(NetProcesses, AKilledPlayerAndThenAKilledHostAreSeenByTheOthers) {
     const std::string stats = survivor.WaitFor("net stats", 10);
     EXPECT_NE(stats.find("lost="), std::string::npos);
     EXPECT_EQ(stats.find("lost=0 "), std::string::npos) << stats; // the loss was injected
+    // Its race is over: it is back in the garage.
+    EXPECT_FALSE(survivor.WaitFor("Garage Manager active=1", 20).empty()) << survivor.Output();
     EXPECT_EQ(survivor.WaitExit(20), 0) << survivor.Output();
 }
 
