@@ -490,6 +490,14 @@ TEST_F(ShopsTest, OpeningAShopShowsWhatTheSeederHoldsAndOnlyThatShopsButtons) {
     for (auto& buy : screen->GetButtons) EXPECT_FALSE(buy->IsUsable());
 }
 
+TEST_F(ShopsTest, FreeCashPaidWhileAShopScreenIsOpenShowsInItsHeader) {
+    Farm farm;
+    ShopFunctionality* screen = OpenSeedScreen(farm, 1000, "", 1);
+    farm.gm->GiveFreeCoins();
+    EXPECT_GT(ShopsManager::TotalCash().Get(), 1000);
+    EXPECT_EQ(screen->HeaderTotalCash->text, std::to_string(ShopsManager::TotalCash().Get()));
+}
+
 TEST_F(ShopsTest, TheShedMovesWholeLoadsBetweenSeederAndShed) {
     using Shed = std::vector<std::pair<std::string, int>>;
     struct Case {
