@@ -379,7 +379,7 @@ void ShopFunctionality::MachineBuying(engine::Text* Price) {
         return;
     }
     keys::TotalXP.Set(engine::AddSaturated(keys::TotalXP.Get(), XPPerMachine));
-    if (*job == JobToDo::harvesting && GM) Show(GM->SwitchingButton.get(), true);
+    if (*job == JobToDo::harvesting && GM) GM->OfferHarvester();
     ShowOwned(static_cast<size_t>(index));
     owned.Set(1);
     if (MachineJob* machine = MachineAt(static_cast<size_t>(index))) {
