@@ -179,30 +179,15 @@ void FarmBuilder::Fields() {
 void FarmBuilder::Vehicles() {
     GameObject* holder = Make("Vehicles", nullptr);
     auto vehicle = [&](const VehicleLayout& v, const std::string& tag) {
-        GameObject* go = Make(v.name, holder->transform(), v.position);
-        go->tag = tag;
-        go->transform()->SetLocalEulerAngles({0, v.yaw, 0});
-        go->AddComponent<engine::Rigidbody>()->mass = v.mass;
-        auto* controller = go->AddComponent<engine::VehicleController>();
-        controller->maxSpeed = v.topSpeed;
-        auto* cam = go->AddComponent<engine::VehicleCameraSettings>();
-        cam->distance = v.cameraDistance;
-        cam->height = v.cameraHeight;
-        auto* engineSound = go->AddComponent<engine::AudioSource>(); // started by the vehicle's sounds
-        engineSound->loop = true;
-        engineSound->playOnAwake = false;
-        Box(go, {2.4f, 2.4f, 4.2f}, false, {0, 1.2f, 0});
-        GameObject* driver = Make("Driver", go->transform(), {0, 1.6f, 0});
-        Make("DriverModel", driver->transform());
-        gm->Vehicles.push_back(controller);
+        GameObject* go = BuildVehicleObject(world, holder->transform(), v, tag);
+        gm->Vehicles.push_back(go->GetComponent<engine::VehicleController>());
         return go;
     };
     for (VehicleLayout t : layout.tractors) {
         t.cameraDistance = layout.cameraDistance;
         t.cameraHeight = layout.cameraHeight;
         GameObject* tractor = vehicle(t, tags::Tractor);
-        GameObject* zone = Make("AttachZone", tractor->transform(), {0, 0.8f, -2.4f});
-        Box(zone, {2, 1.5f, 1}, true);
+        AddAttachZone(world, tractor);
         tractor->SetActive(false); // the chosen one is shown at farm start
     }
     GameObject* harvester = vehicle(layout.harvester, tags::Harvester);
@@ -235,6 +220,40 @@ void FarmBuilder::Vehicles() {
 }
 
 } // namespace
+
+GameObject* BuildVehicleObject(engine::World& world, Transform* parent, const VehicleLayout& v, const std::string& tag) {
+    GameObject* go = world.CreateGameObject(v.name);
+    if (parent) go->transform()->SetParent(parent, false);
+    go->transform()->localPosition = v.position;
+    go->tag = tag;
+    go->transform()->SetLocalEulerAngles({0, v.yaw, 0});
+    go->AddComponent<engine::Rigidbody>()->mass = v.mass;
+    go->AddComponent<engine::VehicleController>()->maxSpeed = v.topSpeed;
+    auto* cam = go->AddComponent<engine::VehicleCameraSettings>();
+    cam->distance = v.cameraDistance;
+    cam->height = v.cameraHeight;
+    auto* engineSound = go->AddComponent<engine::AudioSource>(); // started by the vehicle's sounds
+    engineSound->loop = true;
+    engineSound->playOnAwake = false;
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->size = {2.4f, 2.4f, 4.2f};
+    box->center = {0, 1.2f, 0};
+    GameObject* driver = world.CreateGameObject("Driver");
+    driver->transform()->SetParent(go->transform(), false);
+    driver->transform()->localPosition = {0, 1.6f, 0};
+    world.CreateGameObject("DriverModel")->transform()->SetParent(driver->transform(), false);
+    return go;
+}
+
+GameObject* AddAttachZone(engine::World& world, GameObject* tractor) {
+    GameObject* zone = world.CreateGameObject("AttachZone");
+    zone->transform()->SetParent(tractor->transform(), false);
+    zone->transform()->localPosition = {0, 0.8f, -2.4f};
+    auto* box = zone->AddComponent<engine::BoxCollider>();
+    box->size = {2, 1.5f, 1};
+    box->isTrigger = true;
+    return zone;
+}
 
 engine::AnimatorControllerPtr MachineAnimation() {
     auto c = std::make_shared<engine::AnimatorController>();

@@ -22,6 +22,12 @@ void BuildFarmScene(engine::World& world);
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout);
 
 // Pieces of the farm builder that tests build with too, so a test farm cannot drift from the game.
+// A drivable vehicle's object as the farm lays it out (tractors and the harvester): body, controller at
+// its top speed, camera settings, engine sound, box and driver seat.
+engine::GameObject* BuildVehicleObject(engine::World& world, engine::Transform* parent, const VehicleLayout& v,
+                                       const std::string& tag);
+// The trigger behind a tractor where machines are hitched (the machines' builder gives it its behaviour).
+engine::GameObject* AddAttachZone(engine::World& world, engine::GameObject* tractor);
 // The switch between a machine's idle and working clips ("On").
 engine::AnimatorControllerPtr MachineAnimation();
 // A towed machine's object as the farm lays it out: its root box and body, its rigid body, its

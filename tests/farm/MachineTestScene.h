@@ -125,31 +125,19 @@ protected:
         for (auto& f : gm->AllFields) fields.push_back(static_cast<InitializeCrops*>(f.get()));
     }
 
-    // Tractor 0 (tag "Player") facing +z at `at`, with the attach zone at its back.
+    // Tractor 0 built by the farm builder, facing +z at `at` (turned by `yaw`), with its attach zone.
     GameObject* MakeTractor(Vector3 at, float yaw = 0) {
         GameObject* t = nullptr;
         world.Build([&] {
-            t = world.CreateGameObject("Tractor0");
-            t->tag = tags::Tractor;
-            t->transform()->SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
-            t->AddComponent<engine::Rigidbody>()->isKinematic = true;
-            t->GetComponent<engine::Rigidbody>()->mass = 2500;
-            t->AddComponent<engine::VehicleController>();
-            auto* settings = t->AddComponent<engine::VehicleCameraSettings>();
-            settings->distance = 8;
-            settings->height = 3;
-            auto* engineSound = t->AddComponent<engine::AudioSource>();
-            engineSound->loop = true;
-            auto* box = t->AddComponent<engine::BoxCollider>();
-            box->size = {2.4f, 2.4f, 4.2f};
-            box->center = {0, 1.2f, 0};
+            VehicleLayout v;
+            v.name = "Tractor0";
+            v.position = at;
+            v.yaw = yaw;
+            v.mass = 2500;
+            t = BuildVehicleObject(world, nullptr, v, tags::Tractor);
+            t->GetComponent<engine::Rigidbody>()->isKinematic = true; // moved by the test, frame by frame
             t->AddComponent<Driven>();
-            GameObject* zone = world.CreateGameObject("AttachZone");
-            zone->transform()->SetParent(t->transform(), false);
-            zone->transform()->localPosition = {0, 0.8f, -2.4f};
-            auto* z = zone->AddComponent<engine::BoxCollider>();
-            z->size = {2, 1.5f, 1};
-            z->isTrigger = true;
+            GameObject* zone = AddAttachZone(world, t);
             attachZone = zone->AddComponent<AttachMachine>();
             attachZone->GM = gm;
             auto* click = zone->AddComponent<engine::AudioSource>();
