@@ -12,6 +12,7 @@
 #include "app/Frontend.h"
 #include "app/MatchmakerTool.h"
 #include "app/NetCommands.h"
+#include "app/RaceCommands.h"
 #include "app/Options.h"
 #include "app/PrefsTool.h"
 #include "app/ScriptRunner.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     app::RegisterUiCommands(commands);
     app::RegisterFarmCommands(commands);
     app::RegisterNetCommands(commands); // after the core: its net keeps online and offline
+    app::RegisterRaceCommands(commands);
     std::optional<app::ScriptRunner> script;
     if (!opt.script.empty()) {
         script = app::ScriptRunner::Load(opt.script, commands, error);

@@ -1,11 +1,17 @@
 #include "scenes/RacingCars.h"
 
+#include <memory>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/SportsCars.h"
+#include "platform/vehicle/ComputerDriver.h"
+#include "platform/vehicle/RouteFollower.h"
 #include "platform/vehicle/VehicleController.h"
+#include "racing/race/Mako_AIHelper.h"
+#include "scenes/FarmDataFile.h"
 #include "platform/vehicle/VehicleSounds.h"
 #include "racing/garage/PlayableVehicles.h"
 
@@ -86,7 +92,46 @@ engine::ParticleSystem* AddGlow(engine::World& world, engine::Transform* car, co
     return glow;
 }
 
+// How the computer racers drive and sense (data/racing/race.json).
+struct HelperNumbers {
+    float forwardHitLength = 12, sideHitLength = 4, leftAngleDegree = -25, rightAngleDegree = 25, rotationSpeed = 30,
+          resetAfter = 12, respawnYOffset = 0;
+    std::string avoidTagName;
+};
+struct ComputerRacer {
+    HelperNumbers helper;
+    float steerGain = 1.6f, cornerSpeed = 55, brakeLookAhead = 35, sharpBend = 80, lookAhead = 8, lookAheadPerSpeed = 0.45f;
+    std::vector<float> pace;
+};
+
+ComputerRacer ReadComputerRacer() {
+    const farm::DataFile file("racing/race.json");
+    const farm::DataEntry h = file.root()["helper"], d = file.root()["driver"];
+    ComputerRacer c;
+    c.helper.forwardHitLength = h["forwardHitLength"].FloatAbove0();
+    c.helper.sideHitLength = h["sideHitLength"].FloatAbove0();
+    c.helper.leftAngleDegree = h["leftAngleDegree"].Float();
+    c.helper.rightAngleDegree = h["rightAngleDegree"].Float();
+    c.helper.avoidTagName = h["avoidTagName"].Text();
+    c.helper.rotationSpeed = h["rotationSpeed"].Float();
+    c.helper.resetAfter = h["resetAfter"].FloatAbove0();
+    c.helper.respawnYOffset = h["respawnYOffset"].Float();
+    c.steerGain = d["steerGain"].FloatAbove0();
+    c.cornerSpeed = d["cornerSpeed"].FloatAbove0();
+    c.brakeLookAhead = d["brakeLookAhead"].FloatAbove0();
+    c.sharpBend = d["sharpBend"].FloatAbove0();
+    c.lookAhead = d["lookAhead"].FloatAbove0();
+    c.lookAheadPerSpeed = d["lookAheadPerSpeed"].Float();
+    for (size_t i = 0; i < d["paceOfEachOpponent"].size(); ++i) {
+        const float p = d["paceOfEachOpponent"][i].FloatAbove0();
+        if (p > 1.5f) d["paceOfEachOpponent"][i].Fail("expected a share of the top speed up to 1.5");
+        c.pace.push_back(p);
+    }
+    return c;
+}
+
 void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, const GlowLook& glowLook) {
+    const auto racer = std::make_shared<ComputerRacer>(ReadComputerRacer());
     for (size_t i = 0; i < data.cars.size(); ++i) {
         const CarEntry car = data.cars[i];
         const CarTuning tuning = data.tuning;
@@ -112,7 +157,7 @@ void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, co
         const float top = data.cars.empty() ? 200.f : data.cars[0].topSpeed;
         const float torque = data.cars.empty() ? 400.f : data.cars[0].engineTorque;
         const int index = static_cast<int>(i);
-        world.RegisterTemplate(OpponentCarTemplate(index), [car, tuning, top, torque, index](engine::World& w) {
+        world.RegisterTemplate(OpponentCarTemplate(index), [car, tuning, top, torque, index, racer](engine::World& w) {
             engine::CarMaterials m = engine::CarMaterials::Make(OpponentCarTemplate(index));
             m.body->color = car.paint;
             m.rim->color = {0.25f, 0.25f, 0.27f, 1};
@@ -120,8 +165,27 @@ void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, co
             m.glass->color = {0.2f, 0.25f, 0.3f, 0.6f};
             engine::GameObject* go = engine::SportsCars::Build(w, car.model, m, OpponentCarTemplate(index));
             MakeDrivable(go, car.model, tuning, top, torque);
-            // Every enabled controller follows the player's keys; a computer racer drives its own.
-            go->GetComponent<engine::VehicleController>()->SetEnabled(false);
+            // A computer racer: its own driver along the route the race gives it, never the keys.
+            go->GetComponent<engine::VehicleController>()->inputSource = engine::VehicleInputSource::Computer;
+            auto* route = go->AddComponent<engine::RouteFollower>();
+            route->lookAhead = racer->lookAhead;
+            route->lookAheadPerSpeed = racer->lookAheadPerSpeed;
+            auto* driver = go->AddComponent<engine::ComputerDriver>();
+            driver->steerGain = racer->steerGain;
+            driver->cornerSpeed = racer->cornerSpeed;
+            driver->brakeLookAhead = racer->brakeLookAhead;
+            driver->sharpBend = racer->sharpBend;
+            if (!racer->pace.empty()) driver->topSpeedShare = racer->pace[static_cast<size_t>(index) % racer->pace.size()];
+            auto* helper = go->AddComponent<Mako_AIHelper>();
+            const HelperNumbers& h = racer->helper;
+            helper->forwardHitLength = h.forwardHitLength;
+            helper->sideHitLength = h.sideHitLength;
+            helper->leftAngleDegree = h.leftAngleDegree;
+            helper->rightAngleDegree = h.rightAngleDegree;
+            helper->avoidTagName = h.avoidTagName;
+            helper->rotationSpeed = h.rotationSpeed;
+            helper->resetAfter = h.resetAfter;
+            helper->respawnYOffset = h.respawnYOffset;
             return go;
         });
     }

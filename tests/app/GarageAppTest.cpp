@@ -54,7 +54,8 @@ print lapText
 press "Select Race Button"
 frames 3
 print "Race Title"
-print "Racing Car 1"
+wait 1
+print "Race Scene Manager"
 quit
 )";
     const auto run = game_process::Run("--headless " + prefs + " --scene Garage --script " + (dir / "garage.tfs").string(), dir);
@@ -64,7 +65,7 @@ quit
     EXPECT_NE(run.out.find("currencyText active=1 pos=(0, 0, 0) rot=(0, 0, 0) text=\"5,300\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("text=\"Laps\\n2\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Race Title active=1 pos=(0, 0, 0) rot=(0, 0, 0) text=\"Desert Dash\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Racing Car 1 active=1"), std::string::npos) << "the bought car is on the grid\n" << run.out;
+    EXPECT_NE(run.out.find("playerCar=\"Racing Car 1\""), std::string::npos) << "the bought car is on the grid\n" << run.out;
 
     const auto list = game_process::Run("prefs " + prefs + " list", dir);
     ASSERT_EQ(list.status, 0) << list.all();

@@ -22,6 +22,7 @@
 #include "racing/garage/PlayableVehicles.h"
 #include "racing/garage/RaceData.h"
 #include "racing/garage/StoredValues.h"
+#include "racing/race/Mako_SceneManager.h"
 #include "racing/garage/VehicleColourData.h"
 #include "racing/garage/RacingKeys.h"
 #include "scenes/FarmScene.h"
@@ -70,6 +71,7 @@ const std::map<std::string, std::function<bool()>>& Defaults() {
         {"InputData", [] { return !racing::InputData::IsFilled(); }},
         {"OpponentVehicles", [] { return !racing::OpponentVehicles::IsFilled(); }},
         {"StoredValues", [] { return racing::StoredValues::LoggedNothing(); }},
+        {"Mako_SceneManager", [] { return !racing::Mako_SceneManager::computerDrivesPlayer; }},
     };
     return table;
 }
@@ -124,6 +126,7 @@ TEST_F(ProcessStateTest, AFarmRunFollowedByTheResetLeavesEveryClassAtItsDefaults
     racing::FillRacingRecords(racing::ReadRacingData());
     racing::keys::RaceNumber.Set(99);
     racing::StoredValues::Index(racing::keys::RaceNumber, 4);
+    racing::Mako_SceneManager::computerDrivesPlayer = true;
     Frames(1);
 
     std::string away = AwayFromDefaults();

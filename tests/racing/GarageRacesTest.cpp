@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "racing/race/Mako_LevelManager.h"
+#include "racing/race/Mako_SceneManager.h"
 #include "tests/racing/GarageTestWorld.h"
 
 namespace racing::testing {
@@ -153,7 +154,11 @@ TEST_F(RacesTest, ALaunchHandsTheRaceItsNumberRewardsAndMode) {
     EXPECT_EQ(level->gameMode, "SINGLE PLAYER");
     EXPECT_TRUE(level->openWorldManager->activeSelf());
     EXPECT_FALSE(level->spawnPointMesh[0]->activeSelf());
-    EXPECT_NE(world.Find("Racing Car 0"), nullptr) << "the car chosen in the garage is on the grid";
+    world.StepSeconds(0.5, 0.02f);
+    auto* race = world.FindObjectOfType<Mako_SceneManager>();
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->playerCar, "Racing Car 0") << "the car chosen in the garage is on the grid";
+    EXPECT_NE(world.Find("Player"), nullptr);
     EXPECT_EQ(RaceData::Shared().raceLaps[3], 2) << "the race sees the garage's counts";
 }
 

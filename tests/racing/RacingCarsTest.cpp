@@ -1,5 +1,6 @@
 // The kit's cars: four distinct models whose colourable parts each draw with their own material,
 // shared by a car's garage model and its race car; a race car drives as a sports car.
+#include "platform/physics/Rigidbody.h"
 #include <set>
 
 #include "platform/input/Input.h"
@@ -48,12 +49,17 @@ TEST_F(GarageTest, ARaceCarDrivesLikeASportsCar) {
     keys::CURRENTVERSION.Set("1.04");
     Open();
     ASSERT_TRUE(world.LoadScene("0City Circuit"));
-    Frames(30); // settle on the wheels
-    engine::GameObject* car = world.Find("Racing Car 0");
+    world.StepSeconds(3.5, 0.02f); // on the grid, settled, and the countdown over
+    engine::GameObject* car = world.Find("Player"); // the race names the car after its racer
     ASSERT_NE(car, nullptr);
     auto* drive = car->GetComponent<engine::VehicleController>();
     ASSERT_NE(drive, nullptr);
     EXPECT_GT(drive->maxSpeed, 150.f);
+    // Out past the circuit's barriers, on open ground.
+    auto* body = car->GetComponent<engine::Rigidbody>();
+    body->SetPosition({-250, 0.6f, -470});
+    body->SetRotation(engine::Quaternion::Euler(0, 90, 0));
+    world.StepSeconds(0.5, 0.02f);
     engine::Input::SetAxis("Vertical", 1.f);
     world.StepSeconds(6.0, 0.02f);
     engine::Input::ClearAxis("Vertical");

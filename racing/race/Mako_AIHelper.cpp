@@ -1,0 +1,90 @@
+#include "racing/race/Mako_AIHelper.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/RouteFollower.h"
+#include "racing/race/Mako_SceneManager.h"
+
+namespace racing {
+
+using engine::Vector3;
+
+void Mako_AIHelper::Start() {
+    progressTracker = GetComponent<engine::RouteFollower>();
+    if (engine::GameObject* go = gameObject()->world().Find("Race Scene Manager"))
+        sceneManager = go->GetComponent<Mako_SceneManager>();
+}
+
+void Mako_AIHelper::Update() { Step(engine::Time::deltaTime()); }
+
+void Mako_AIHelper::ResetToRoute() {
+    engine::RouteFollower* route = progressTracker.get();
+    if (!route) return;
+    ++resets;
+    const Vector3 at = route->targetPosition + Vector3{0, 0.6f, 0};
+    if (auto* body = GetComponent<engine::Rigidbody>()) {
+        // Put back standing still: a car reset at speed would fly off the route again.
+        body->velocity = {};
+        body->angularVelocity = {};
+        body->SetPosition(at);
+        body->SetRotation(route->targetRotation);
+    } else {
+        transform()->SetPositionAndRotation(at, route->targetRotation);
+    }
+    route->Relocate();
+}
+
+void Mako_AIHelper::Cast(Vector3 origin, Vector3 dir, float length, bool& avoid, bool& other) {
+    // Every hit along the ray, nearest first; the car's own body is skipped.
+    const auto hits = engine::Physics::RaycastAll(origin, dir, length, engine::Physics::AllLayers,
+                                                  engine::QueryTriggerInteraction::Collide);
+    const engine::Rigidbody* own = GetComponent<engine::Rigidbody>();
+    for (const engine::RaycastHit& hit : hits) {
+        if (!hit.collider) continue;
+        if (own && hit.collider->attachedRigidbody() == own) continue;
+        const std::string& tag = hit.collider->gameObject()->tag;
+        if (tag == "Waypoint") return; // keeps what the last frame saw
+        if (tag == avoidTagName) avoid = true;
+        else other = true;
+        return;
+    }
+    avoid = other = false;
+}
+
+void Mako_AIHelper::Step(float dt) {
+    timer += dt;
+    if (timer >= resetAfter) {
+        timer = 0;
+        ResetToRoute();
+    }
+    if (stuckTimer >= stuckReset) {
+        stuckTimer = 0;
+        ResetToRoute();
+    }
+    engine::Transform* t = transform();
+    const Vector3 origin = t->position() + Vector3{0, 1, 0};
+    const Vector3 f = t->forward(), up = t->up();
+    auto turned = [&](float deg) { return engine::Quaternion::AngleAxis(deg, up) * f; };
+    Cast(origin, f, forwardHitLength, forwardHit, forwardOtherHit);
+    Cast(origin, turned(leftAngleDegree), sideHitLength * 1.5f, leftHit, leftOtherHit);
+    Cast(origin, turned(rightAngleDegree), sideHitLength * 1.5f, rightHit, rightOtherHit);
+    Cast(origin, turned(90), sideHitLength, rightSide, rightOtherSide);
+    Cast(origin, turned(-90), sideHitLength, leftSide, leftOtherSide);
+
+    if (!(forwardHit || leftHit || rightHit)) return;
+    Mako_SceneManager* manager = sceneManager.get();
+    if (!manager || !manager->countUp) return;
+    const RacerInfo* me = manager->Racer(opponentNumber);
+    if (!me || me->nextWP == 0) return;
+    float turn = 0;
+    if (!leftSide && !leftOtherSide && !leftHit && !leftOtherHit) turn = -rotationSpeed * dt;
+    else if (!rightSide && !rightOtherSide && !rightHit && !rightOtherHit) turn = rotationSpeed * dt;
+    if (turn == 0.f) return;
+    const engine::Quaternion q = engine::Quaternion::AngleAxis(turn, Vector3::up()) * t->rotation();
+    if (auto* body = GetComponent<engine::Rigidbody>()) body->SetRotation(q);
+    else t->SetRotation(q);
+}
+
+} // namespace racing

@@ -1,0 +1,22 @@
+#pragma once
+// The race's big countdown numbers and the player's gear and speed.
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/VehicleCamera.h"
+
+namespace racing {
+
+class Mako_SceneManager;
+
+class RaceDashboard final : public engine::Component {
+public:
+    engine::Ref<Mako_SceneManager> sceneManager;
+    engine::Ref<engine::Text> countdownText, gearText, speedText;
+    engine::Ref<engine::VehicleCamera> follow; // given the player's car once it is on the grid
+    float goShownFor = 1; // seconds "GO!" stays after the start
+
+    void Update() override;
+};
+
+} // namespace racing
