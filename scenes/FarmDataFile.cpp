@@ -53,6 +53,7 @@ bool DataEntry::Has(const std::string& key) const { return node_->is_object() &&
 
 size_t DataEntry::size() const {
     Expect(node_->is_array(), "expected a list");
+    Expect(node_->size() <= kMaxEntries, "expected at most 1000 entries");
     return node_->size();
 }
 
@@ -69,6 +70,7 @@ float DataEntry::Number() const {
     const double v = node_->get<double>();
     Expect(std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()),
            "expected a finite number");
+    Expect(std::fabs(v) <= kMaxMagnitude, "expected a number from -1000000 to 1000000");
     const auto f = static_cast<float>(v);
     Expect(std::isfinite(f), "expected a finite number");
     return f;
@@ -80,11 +82,13 @@ int DataEntry::Int() const {
     if (node_->is_number_unsigned()) {
         const auto u = node_->get<std::uint64_t>();
         Expect(u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()), "expected a whole number in range");
+        Expect(static_cast<double>(u) <= kMaxMagnitude, "expected a whole number from -1000000 to 1000000");
         return static_cast<int>(u);
     }
     const auto v = node_->get<std::int64_t>();
     Expect(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(),
            "expected a whole number in range");
+    Expect(std::fabs(static_cast<double>(v)) <= kMaxMagnitude, "expected a whole number from -1000000 to 1000000");
     return static_cast<int>(v);
 }
 

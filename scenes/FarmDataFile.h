@@ -22,13 +22,18 @@ std::string DataFolder();
 // One entry of a loaded file, with the path that leads to it.
 class DataEntry {
 public:
+    // No designer list is longer and no designer number larger: a bigger one is a mistake that would
+    // only exhaust memory while the scene is built (a field a billion metres wide, a list of 10^4).
+    static constexpr size_t kMaxEntries = 1000;
+    static constexpr double kMaxMagnitude = 1e6;
+
     DataEntry(std::string file, std::string path, const nlohmann::json* node)
         : file_(std::move(file)), path_(std::move(path)), node_(node) {}
 
     DataEntry operator[](const std::string& key) const;
     DataEntry operator[](size_t index) const;
     bool Has(const std::string& key) const;
-    size_t size() const; // of an array
+    size_t size() const; // of an array, at most kMaxEntries
     std::vector<std::string> Keys() const; // of an object, in file order
 
     int Int() const;

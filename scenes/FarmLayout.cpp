@@ -1,5 +1,6 @@
 #include "scenes/FarmLayout.h"
 
+#include <cmath>
 #include <set>
 
 namespace farm {
@@ -23,6 +24,9 @@ const std::vector<std::string> kFarmCaptionedElements{
     "RescueAllButton", "CloseRescueButton", "LoadingImage", "ProfileStats", "ProfileSelectionPanel"};
 
 namespace {
+
+constexpr double kMaxFieldParts = 10000;
+
 
 std::string Name(const DataEntry& e) {
     std::string s = e.Text();
@@ -74,6 +78,10 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
         if (!fieldNames.insert(fl.fieldName).second) e["fieldName"].Fail("\"" + fl.fieldName + "\" is used twice");
         fl.center = e["center"].Vec2();
         fl.size = e["size"].Vec2Above0();
+        // One field part per fieldPartSpacing square, each an object with its own trigger.
+        const double parts = std::floor(fl.size.x / f.fieldPartSpacing) * std::floor(fl.size.y / f.fieldPartSpacing);
+        if (parts > kMaxFieldParts)
+            e["size"].Fail("expected at most 10000 field parts (size / fieldPartSpacing, across times along)");
         auto status = StatusFromName(e["status"].Text());
         if (!status) e["status"].Fail("expected a field status such as \"fresh\"");
         fl.status = *status;

@@ -37,7 +37,9 @@ namespace {
 
 class FarmBuilder {
 public:
-    FarmBuilder(engine::World& w, const FarmLayout& l, const FarmLook& k) : world(w), layout(l), look(k) {}
+    FarmBuilder(engine::World& w, const FarmLayout& l, const FarmLook& k, const FieldsData& f, const MachineryData& m,
+                const WorkersData& wd)
+        : world(w), layout(l), look(k), fieldsData(f), machineryData(m), workersData(wd) {}
 
     GameManager* Build();
 
@@ -45,6 +47,9 @@ private:
     engine::World& world;
     const FarmLayout& layout;
     const FarmLook& look;
+    const FieldsData& fieldsData;
+    const MachineryData& machineryData;
+    const WorkersData& workersData;
     GameManager* gm = nullptr;
     Transform* canvas = nullptr;
     // The machines' working switch: "On" moves them from idle to working.
@@ -487,15 +492,15 @@ GameManager* FarmBuilder::Build() {
         gm->SavePlaceAfterDetachSeconds = layout.savePlaceAfterDetachSeconds;
         Ground();
         Fields();
-        BuildFieldsInScene(world, *gm, layout);
-        BuildFarmWorkers(world, layout);
+        BuildFieldsInScene(world, *gm, layout, fieldsData);
+        BuildFarmWorkers(world, layout, workersData);
         Vehicles();
         Machines();
         Places();
         Scenery();
         Interface();
         DressFarm(world, *gm, layout, look);
-        BuildMachinesInScene(world, *gm, layout);
+        BuildMachinesInScene(world, *gm, layout, machineryData);
     });
     return gm;
 }
@@ -503,13 +508,17 @@ GameManager* FarmBuilder::Build() {
 } // namespace
 
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
-    const MarketData market = LoadMarketData(); // a bad file builds nothing
+    // Every data file is read before the first object is made: a bad one builds nothing.
+    const MarketData market = LoadMarketData();
     const FarmLook look = LoadFarmLook();
+    const FieldsData fieldsData = LoadFieldsData();
+    const MachineryData machineryData = LoadMachineryData();
+    const WorkersData workersData = LoadWorkersData();
     const TutorialData tutorial = LoadTutorialData();
     const ShopsData shopsData = LoadShopsData();
     CheckSeedShops(layout, market.totalShops);
     EnsureAdvertising(world);
-    GameManager* gm = FarmBuilder(world, layout, look).Build();
+    GameManager* gm = FarmBuilder(world, layout, look, fieldsData, machineryData, workersData).Build();
     ShopsManager* shops = BuildFarmMarket(world, *gm, layout, market);
     BuildFarmShops(world, *gm, layout, shops, shopsData, look);
     BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);

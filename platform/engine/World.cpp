@@ -482,6 +482,8 @@ void World::SwitchScene(int buildIndex) {
         builder(*this);
     } catch (...) {
         Debug::LogError("scene '" + activeScene_.name + "' failed to build: " + Describe(std::current_exception()));
+        // Nothing half-built stays behind (a manager without its tractor): the scene is left empty.
+        DestroyAll(true);
     }
     EndBuild();
 }

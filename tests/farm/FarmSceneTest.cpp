@@ -70,31 +70,56 @@ TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
         {"/fields/0/timeForJobs/1", 18446744073709551615ull,
          "data/farm.json: fields[0].timeForJobs[1]: expected a whole number in range"},
         {"/fields/0/timeForJobs/1", -4294967296ll, "data/farm.json: fields[0].timeForJobs[1]: expected a whole number in range"},
+        // Sizes and counts that would only exhaust memory while the farm is built.
+        {"/fields/0/size", json::array({1e9, 110}), "data/farm.json: fields[0].size[0]: expected a number from -1000000 to 1000000"},
+        {"/fields/0/size", json::array({2000, 1000}), "data/farm.json: fields[0].size: expected at most 10000 field parts"},
+        {"/fieldPartSpacing", 0.01, "data/farm.json: fields[0].size: expected at most 10000 field parts"},
+        {"/trees", json(std::vector<std::vector<int>>(10000, {10, 10})), "data/farm.json: trees: expected at most 1000 entries"},
+        {"/prices/redrawSeconds", 2000000000, "data/farm.json: prices.redrawSeconds: expected a whole number from -1000000"},
     }, [](const DataFile& f) { LoadFarmLayout(f); });
     EXPECT_EQ(testing::DataErrorOf("farm.json", "{\"ground\": [1,", [](const DataFile& f) { LoadFarmLayout(f); })
                   .rfind("data/farm.json: not valid JSON at line 1", 0),
               0u);
 }
 
+// A bad entry in any of the farm's files builds nothing at all, not a manager without its tractor,
+// and the log says which file and entry.
 TEST_F(FarmDataTest, ABadFileBuildsNothingAndSaysWhy) {
-    json data = RealFarmData();
-    data["fields"][4]["center"] = json::array({1});
-    Write(data.dump());
-    fs::copy_file(std::string(TF_SOURCE_DIR) + "/data/adverts.json", dir / "adverts.json");
-    fs::copy_file(std::string(TF_SOURCE_DIR) + "/data/menu.json", dir / "menu.json");
-    setenv("TF_DATA_DIR", dir.c_str(), 1);
-    std::vector<std::string> log;
-    engine::Debug::SetQuiet(false);
-    engine::Debug::SetSink([&](std::string_view line) { log.emplace_back(line); });
-    RegisterFarmScenes(world);
-    world.LoadScene(kFarmSceneIndex);
-    Frames(2);
-    engine::Debug::SetSink(nullptr);
-    EXPECT_EQ(world.FindObjectOfType<GameManager>(), nullptr);
-    EXPECT_EQ(world.Find("Fields"), nullptr);
-    bool named = false;
-    for (const auto& l : log) named |= l.find("data/farm.json: fields[4].center: expected 2 numbers") != std::string::npos;
-    EXPECT_TRUE(named);
+    const struct {
+        const char* file;
+        const char* pointer;
+        json value;
+        const char* line;
+    } cases[] = {
+        {"farm.json", "/fields/4/center", json::array({1}), "data/farm.json: fields[4].center: expected 2 numbers"},
+        {"farm.json", "/fields/0/size", json::array({1e5, 1e5}), "data/farm.json: fields[0].size: expected at most"},
+        {"fields.json", "/crops/plantsPerCrop", 0, "data/fields.json: crops.plantsPerCrop"},
+        {"machinery.json", "/track/width", -1, "data/machinery.json: track.width"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing::ResetProcess();
+        for (const auto& entry : fs::directory_iterator(std::string(TF_SOURCE_DIR) + "/data"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+        json data = testing::ShippedData(c.file);
+        data[json::json_pointer(c.pointer)] = c.value;
+        std::ofstream(dir / c.file) << data.dump();
+        setenv("TF_DATA_DIR", dir.c_str(), 1);
+        std::vector<std::string> log;
+        engine::Debug::SetQuiet(false);
+        engine::Debug::SetSink([&](std::string_view line) { log.emplace_back(line); });
+        RegisterFarmScenes(world);
+        world.LoadScene(kFarmSceneIndex);
+        Frames(2);
+        engine::Debug::SetSink(nullptr);
+        EXPECT_EQ(world.FindObjectOfType<GameManager>(), nullptr);
+        EXPECT_EQ(world.Find("Fields"), nullptr);
+        EXPECT_EQ(world.Find("Tractor0"), nullptr);
+        bool named = false;
+        for (const auto& l : log) named |= l.find(c.line) != std::string::npos;
+        EXPECT_TRUE(named) << ::testing::PrintToString(log);
+    }
 }
 
 // ------------------------------------------------------------------ the real farm
