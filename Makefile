@@ -1,10 +1,13 @@
 # make run   - install what is missing, build, play the game in a window
 # make test  - install what is missing, build, run every test through CTest
 # make bench - install what is missing, build, run the benchmarks
+# make test-asan - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
+SANITIZERS := $(CURDIR)/scripts/sanitizers
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test test-asan bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,8 +24,18 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Any report fails the test it happens in; what is not ours is in scripts/sanitizers/*.supp.
+test-asan: setup
+	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
+	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=suppressions=$(SANITIZERS)/ubsan.supp:halt_on_error=1:print_stacktrace=1 \
+	ctest --output-on-failure -j $(JOBS) --timeout 900
+
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
