@@ -36,6 +36,7 @@ protected:
         if (!ShotFolder()) GTEST_SKIP() << "taken by LivingFieldsOnScreen under a virtual display";
     }
     void Load() {
+        keys::TutorialID.Set(2); // a player past the first hints: no intro flight over the farm
         world.GetOrAddSystem<engine::InputSystem>();
         world.services.network = engine::NetworkReachability::NotReachable;
         scenes::RegisterAllScenes(world);
@@ -53,6 +54,8 @@ protected:
         auto* follow = world.FindObjectOfType<engine::VehicleCamera>();
         ASSERT_NE(follow, nullptr);
         follow->SetEnabled(false);
+        GameObject* intro = world.Find("AnimationCam"); // the first start's flight would film instead
+        ASSERT_TRUE(!intro || !intro->activeInHierarchy());
         follow->transform()->SetPosition(from);
         follow->transform()->SetRotation(engine::Quaternion::LookRotation((at - from).normalized()));
         std::string error;
