@@ -228,5 +228,52 @@ TEST_F(PhysicsTest, TearingDownInsideACallbackIsSafe) {
     }
 }
 
+
+// A trigger on a kinematic body's child object, on a layer of its own that meets only layer 3:
+// it pairs with static triggers by its own layer, not its body's, whether the layer was set before
+// the collider was placed or changed afterwards.
+TEST_F(PhysicsTest, ChildTriggerOnItsOwnLayerMeetsTriggersByThatLayer) {
+    Physics::gravity = Vector3::zero();
+    for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(8, layer, layer != 3);
+    for (bool layerFirst : {true, false}) {
+        SCOPED_TRACE(layerFirst ? "layer set before placing" : "layer changed after placing");
+        const float z = layerFirst ? 0.f : 50.f;
+        GameObject* right = Box("RightSide", {2, 0, z}, {2, 2, 2}, Motion::Static, true);
+        GameObject* left = Box("LeftSide", {-2, 0, z}, {2, 2, 2}, Motion::Static, true);
+        right->layer = 3;
+        world.BeginBuild();
+        GameObject* machine = world.CreateGameObject("machine");
+        machine->transform()->localPosition = {0, 0, z + 20}; // its own solid stays clear of the zones
+        machine->AddComponent<BoxCollider>()->size = Vector3::one();
+        machine->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* centre = world.CreateGameObject("centre");
+        centre->transform()->SetParent(machine->transform(), false);
+        centre->transform()->localPosition = {0, 0, -20};
+        auto* box = centre->AddComponent<BoxCollider>();
+        box->size = {6, 1, 1}; // reaches into both sides
+        box->isTrigger = true;
+        if (layerFirst) centre->layer = 8;
+        centre->AddComponent<Recorder>();
+        world.EndBuild();
+        Steps(2);
+        if (!layerFirst) {
+            centre->layer = 8;
+            for (GameObject* go : {right, left, centre}) Rec(go)->log.clear();
+            Steps(2);
+        }
+        // Moved to layer 8 while inside, the pair with RightSide goes on without a new enter.
+        EXPECT_EQ(Rec(right)->Count("TriggerEnter"), layerFirst ? 1 : 0);
+        EXPECT_EQ(Rec(right)->Count("TriggerExit"), 0);
+        EXPECT_GE(Rec(right)->Count("TriggerStay"), 1);
+        EXPECT_GE(Rec(centre)->Count("TriggerStay"), 1);
+        // Layer 8 does not meet LeftSide's layer 0: nothing, or the exit of the pair it had before.
+        const std::vector<std::string> leftSeen =
+            layerFirst ? std::vector<std::string>{} : std::vector<std::string>{"TriggerExit:centre"};
+        EXPECT_EQ(Rec(left)->log, leftSeen);
+        for (const std::string& l : Rec(centre)->log)
+            if (l.find("LeftSide") != std::string::npos) EXPECT_EQ(l, "TriggerExit:LeftSide");
+    }
+}
+
 } // namespace
 } // namespace physics_test
