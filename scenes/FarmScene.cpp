@@ -415,6 +415,7 @@ void FarmBuilder::Interface() {
 
     // Panels before the buttons that open them.
     GameObject* pause = Panel("PausePanel");
+    gm->PausePanel = pause;
     engine::Button* resume = MakeButton("ResumeButton", pause->transform());
     Bind(resume, [p = engine::Ref<GameObject>(pause)](GameManager& m) { m.ClosePanel(p); });
     Bind(MakeButton("PauseHomeButton", pause->transform()), [](GameManager& m) { m.Home(); });

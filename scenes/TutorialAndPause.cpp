@@ -135,6 +135,14 @@ private:
         auto* p = pausePanel->gameObject()->AddComponent<PauseScript>();
         p->GM = &gm;
         p->Avatars = avatars;
+        // Modal: the canvas's group locks the driving screen while the panel is up; the panel's own
+        // group keeps its controls out of that lock.
+        p->Behind = canvas->gameObject()->GetComponent<engine::CanvasGroup>();
+        if (!p->Behind) p->Behind = canvas->gameObject()->AddComponent<engine::CanvasGroup>();
+        auto* own = pausePanel->gameObject()->GetComponent<engine::CanvasGroup>();
+        if (!own) own = pausePanel->gameObject()->AddComponent<engine::CanvasGroup>();
+        own->ignoreParentGroups = true;
+        p->Behind->interactable = !pausePanel->gameObject()->activeSelf();
         p->ProfileAvatar = Avatar("PauseAvatar", pausePanel);
         p->ProfileName = Text("PauseName", pausePanel, "title", TextAnchor::MiddleLeft);
         p->ProfileName->fontSize = 34;

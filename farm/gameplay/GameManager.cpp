@@ -189,6 +189,8 @@ void GameManager::MuteTractor() {
 }
 
 void GameManager::EnableVehicleSounds() {
+    // A panel closed under the pause screen does not start the game again behind it.
+    if (Shown(PausePanel.get())) return;
     FreezeGamePlay = false;
     PlayPlayerSounds();
     engine::Time::SetTimeScale(1.f);

@@ -61,6 +61,8 @@ public:
     GameObjectRef Player;
     GameObjectRef Sounds;
     GameObjectRef FreeCoinsButton;
+    // While it is shown time stays stopped: only its own controls resume play.
+    GameObjectRef PausePanel;
     // The farm's ground. A saved place farther off it than SavedPlaceReach (sideways, above or
     // below) comes from a damaged save and counts as no saved place.
     engine::Vector3 FarmCenter{400, 0, 400};

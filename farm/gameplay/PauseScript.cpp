@@ -32,6 +32,7 @@ void PauseScript::HighlightControls() const {
 
 void PauseScript::OnEnable() {
     if (!GM) GM = gameObject()->world().FindObjectOfType<GameManager>();
+    if (Behind) Behind->interactable = false;
     HighlightControls();
     RefreshStats();
     if (keys::TimerStarts.Get() != 0) {
@@ -51,6 +52,10 @@ void PauseScript::OnEnable() {
             if (engine::Text* tip = Tips[static_cast<size_t>(pick)].get()) Show(tip->gameObject(), true);
         }
     }
+}
+
+void PauseScript::OnDisable() {
+    if (Behind) Behind->interactable = true;
 }
 
 void PauseScript::RefreshStats() {

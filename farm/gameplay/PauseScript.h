@@ -29,9 +29,13 @@ public:
     Ref<GameManager> GM;
     // The player's name ("PlayerName"), beside the avatar.
     Ref<engine::Text> ProfileName;
+    // The group over the driving screen: locked while the pause screen is up, so that nothing
+    // behind it (the price board, rescue, free cash) can be pressed or resume time.
+    Ref<engine::CanvasGroup> Behind;
 
     // Each showing of the pause screen.
     void OnEnable() override;
+    void OnDisable() override;
 
     void RefreshStats();
     void Resume();

@@ -189,14 +189,20 @@ void MachineJob::CapTopSpeed(float cap) {
 void MachineJob::OnTriggerEnter(engine::Collider* other) {
     GameObject* body = ObjectOf(other);
     if (!body) return;
-    if (body->CompareTag(tags::FieldEntrance)) EnteredEntrance(body);
+    if (body->CompareTag(tags::FieldEntrance)) {
+        entranceIn_ = other;
+        EnteredEntrance(body);
+    }
     else if (body->CompareTag(tags::FieldPart)) CountFieldPart(body);
     else if (body->CompareTag(tags::Crop)) CountCrop(body);
 }
 
 void MachineJob::OnTriggerExit(engine::Collider* other) {
     GameObject* body = ObjectOf(other);
-    if (body && body->CompareTag(tags::FieldEntrance)) LeftEntrance(body);
+    if (body && body->CompareTag(tags::FieldEntrance)) {
+        entranceIn_ = nullptr;
+        LeftEntrance(body);
+    }
 }
 
 void MachineJob::EnteredEntrance(GameObject* entrance) {
@@ -495,7 +501,33 @@ void MachineJob::StartTexturing() {
 void MachineJob::Update() {
     MoveTrack();
     WatchParkedMachine();
+    WatchLeftTractor();
     SettleCamera();
+}
+
+void MachineJob::WatchLeftTractor() {
+    engine::VehicleController* tractor = leftInField_.get();
+    if (!tractor) return;
+    // Hitched again: the machine's own way out of the field ends the cap.
+    if (GetComponentInParent<engine::VehicleController>() == tractor) {
+        leftInField_ = nullptr;
+        return;
+    }
+    bool inField = false;
+    if (engine::Collider* entrance = entranceIn_.get()) {
+        const Vector3 at = tractor->transform()->position();
+        if (auto* box = dynamic_cast<engine::BoxCollider*>(entrance)) {
+            const Vector3 local = box->transform()->InverseTransformPoint(at) - box->center;
+            const Vector3 half = box->size * 0.5f;
+            inField = std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
+        } else {
+            const engine::Bounds b = entrance->bounds();
+            inField = std::abs(at.x - b.center.x) <= b.extents().x && std::abs(at.z - b.center.z) <= b.extents().z;
+        }
+    }
+    if (inField) return;
+    if (tractor->maxSpeed != Rules.roadTopSpeed) tractor->maxSpeed = Rules.roadTopSpeed;
+    leftInField_ = nullptr;
 }
 
 void MachineJob::WatchParkedMachine() {
@@ -536,6 +568,10 @@ void MachineJob::DetachMachine() {
     CamConfig = tractorDriven ? GetComponentInParent<engine::VehicleCameraSettings>() : nullptr;
     for (MachineJob* other : gameObject()->world().FindObjectsOfType<MachineJob>())
         if (other != this) other->CamConfig = nullptr;
+
+    // Detached inside a field, the tractor drives on at the field's speed until it is out of it.
+    auto* tractor = GetComponentInParent<engine::VehicleController>();
+    leftInField_ = tractor && tractor != GetComponent<engine::VehicleController>() ? tractor : nullptr;
 
     transform()->localRotation = engine::Quaternion::identity();
     transform()->SetParent(nullptr, true);

@@ -21,6 +21,7 @@ class Collider;
 class FixedJoint;
 class Rigidbody;
 class TrailRenderer;
+class VehicleController;
 class VehicleCamera;
 class VehicleCameraSettings;
 } // namespace engine
@@ -130,6 +131,7 @@ private:
     void StartTrackAtJobStart();
     void MoveTrack();
     void WatchParkedMachine();
+    void WatchLeftTractor();
     void SettleCamera() const;
     void FindPlayer();
     float Now() const;
@@ -139,6 +141,10 @@ private:
 
     bool warnedHitch_ = false; // one log line for a hitch list without this tractor
     float bodyWidth_ = 0;      // the body box's own width while it is widened
+    // The field entrance the machine is in, and the tractor it was detached from there: that
+    // tractor keeps the field's top speed only until it leaves the field without the machine.
+    Ref<engine::Collider> entranceIn_;
+    Ref<engine::VehicleController> leftInField_;
 };
 
 } // namespace farm

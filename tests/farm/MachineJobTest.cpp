@@ -228,6 +228,24 @@ TEST_F(MachineWorkTest, LeavingTheFieldPausesTheWorkAndComingBackResumesIt) {
     EXPECT_EQ(plough->HowMuchfieldPartsDone, 5) << "counting resumes from the parts already done";
 }
 
+TEST_F(MachineWorkTest, DetachedInTheFieldTheTractorKeepsTheFieldsSpeedOnlyUntilItLeaves) {
+    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10, 4, 60}});
+    MachineJob* plough = Rig(JobToDo::plowing);
+    StartWorking();
+    const float working = TopSpeed(tractor);
+    ASSERT_LT(working, 15);
+
+    plough->DetachMachine();
+    Frames(2);
+    DriveTo(Inside(0, 20));
+    EXPECT_EQ(TopSpeed(tractor), working) << "still in the field";
+
+    DriveTo(Inside(0, 20) + Vector3{20, 0, 0}); // out over the field's side, the plough left behind
+    Frames(2);
+    EXPECT_EQ(TopSpeed(tractor), 15) << "out of the field the road speed is back";
+    EXPECT_EQ(plough->transform()->parent(), nullptr);
+}
+
 TEST_F(MachineWorkTest, AnotherFieldDoesNotCountWhileAJobIsSetUp) {
     BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10, 4, 60},
                FieldSpot{"Field2", Status::fresh, CropToGrow::corn, {40, 0, 60}, 10, 4, 60}});

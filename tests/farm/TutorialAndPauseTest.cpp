@@ -210,6 +210,24 @@ TEST_F(PauseTest, DuringAJobItShowsTheTimeAndTheRoundedProgress) {
     EXPECT_FALSE(pause->TimeLeft->text.empty());
 }
 
+TEST_F(PauseTest, WhileItIsUpNothingBehindItCanBePressedOrResumeTime) {
+    LoadFarm();
+    ASSERT_TRUE(Press("SeedRatesButton")); // the price board open when the game is paused
+    ASSERT_TRUE(Press("PauseButton"));
+    ASSERT_EQ(engine::Time::timeScale(), 0.f);
+    for (const char* behind : {"SeedRatesButton", "RescueButton", "FreeCoinsButton", "PauseButton", "CloseSeedsButton"})
+        EXPECT_FALSE(Press(behind)) << behind;
+    GameObject* seeds = world.Find("SeedsPanel");
+    ASSERT_NE(seeds, nullptr);
+    gm->ClosePanel(seeds); // closed some other way: the game stays paused under the panel
+    EXPECT_EQ(engine::Time::timeScale(), 0.f);
+    EXPECT_TRUE(pause->gameObject()->activeSelf());
+
+    ASSERT_TRUE(Press("ResumeButton"));
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    EXPECT_TRUE(Press("RescueButton")) << "back in play the driving screen answers again";
+}
+
 TEST_F(PauseTest, WithoutAJobItShowsExactlyOneTip) {
     LoadFarm();
     ASSERT_GE(pause->Tips.size(), 2u);
