@@ -182,6 +182,9 @@ void Mako_SceneManager::SpawnVehicles() {
     }
     for (int k = 1; k < racers; ++k) {
         RacerInfo& info = racerInfo[static_cast<size_t>(k)];
+        if (static_cast<size_t>(k) > opponentVehicles->opponentNames.size() || static_cast<size_t>(k) > opponentVehicles->vehicles.size() ||
+            static_cast<size_t>(k) >= spawnPoints.size())
+            break; // checked at creation; a list changed since races with what fits
         info.racerName = opponentVehicles->opponentNames[static_cast<size_t>(k - 1)];
         if (GameObject* car = place(k, opponentVehicles->vehicles[static_cast<size_t>(k - 1)])) {
             fit(car, info, true);
