@@ -9,6 +9,8 @@
 #include "racing/garage/RaceData.h"
 #include "racing/garage/RacingKeys.h"
 #include "racing/race/Mako_AIHelper.h"
+#include "racing/race/Mako_ContentSize.h"
+#include "racing/race/Mako_DisableObjectAfter.h"
 #include "racing/race/Mako_SceneManager.h"
 #include "racing/race/Mako_Waypoint.h"
 #include "scenes/RacingData.h"
@@ -287,6 +289,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinishTable,
                                            // the last race the garage offers, though more names follow
                                            FinishCase{1, 75.5f, -1, true, 3, 4, 300, 75.5f, false}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+} // namespace
+} // namespace racing
+
+namespace racing {
+namespace {
+
+TEST_F(RaceTest, ANudgedElementAndANoticeThatHidesItself) {
+    world.services.screen.width = 1280;
+    world.BeginBuild();
+    GameObject* element = world.CreateGameObject("element");
+    element->transform()->localPosition = {5, 7, 9};
+    element->AddComponent<Mako_ContentSize>();
+    GameObject* notice = world.CreateGameObject("notice");
+    notice->AddComponent<Mako_DisableObjectAfter>()->waitTime = 2;
+    world.EndBuild();
+    world.Step(0.02f);
+    EXPECT_NEAR(element->transform()->localPosition.x, 76.8f, 1e-4f);
+    EXPECT_EQ(element->transform()->localPosition.y, 7.f);
+    EXPECT_EQ(element->transform()->localPosition.z, 9.f);
+    world.StepSeconds(1.9, 0.02f);
+    EXPECT_TRUE(notice->activeSelf());
+    world.StepSeconds(0.2, 0.02f);
+    EXPECT_FALSE(notice->activeSelf());
+    // Shown again: hidden again waitTime later.
+    notice->SetActive(true);
+    world.StepSeconds(1.9, 0.02f);
+    EXPECT_TRUE(notice->activeSelf());
+    world.StepSeconds(0.2, 0.02f);
+    EXPECT_FALSE(notice->activeSelf());
+}
 
 } // namespace
 } // namespace racing
