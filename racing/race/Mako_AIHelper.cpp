@@ -37,17 +37,28 @@ void Mako_AIHelper::ResetToRoute() {
 }
 
 void Mako_AIHelper::Cast(Vector3 origin, Vector3 dir, float length, bool& avoid, bool& other) {
-    // Every hit along the ray, nearest first; the car's own body is skipped.
-    const auto hits = engine::Physics::RaycastAll(origin, dir, length, engine::Physics::AllLayers,
-                                                  engine::QueryTriggerInteraction::Collide);
     const engine::Rigidbody* own = GetComponent<engine::Rigidbody>();
-    for (const engine::RaycastHit& hit : hits) {
-        if (!hit.collider) continue;
-        if (own && hit.collider->attachedRigidbody() == own) continue;
+    auto classify = [&](const engine::RaycastHit& hit) {
         const std::string& tag = hit.collider->gameObject()->tag;
         if (tag == "Waypoint") return; // keeps what the last frame saw
         if (tag == avoidTagName) avoid = true;
         else other = true;
+    };
+    // The nearest hit; only when that is the car's own body are all hits read, to skip it.
+    engine::RaycastHit first;
+    if (!engine::Physics::Raycast(origin, dir, first, length, engine::Physics::AllLayers, engine::QueryTriggerInteraction::Collide)) {
+        avoid = other = false;
+        return;
+    }
+    if (!first.collider || !own || first.collider->attachedRigidbody() != own) {
+        if (first.collider) classify(first);
+        return;
+    }
+    const auto hits = engine::Physics::RaycastAll(origin, dir, length, engine::Physics::AllLayers,
+                                                  engine::QueryTriggerInteraction::Collide);
+    for (const engine::RaycastHit& hit : hits) {
+        if (!hit.collider || hit.collider->attachedRigidbody() == own) continue;
+        classify(hit);
         return;
     }
     avoid = other = false;
