@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/vehicle/ComputerDriver.h"
 #include "platform/vehicle/RouteFollower.h"
 #include "platform/vehicle/VehicleController.h"
@@ -83,6 +84,7 @@ void Mako_SceneManager::StartGame() {
             if (engine::Text* t = managerReference.positionText[static_cast<size_t>(i)].get()) t->gameObject()->SetActive(true);
         racerInfo[static_cast<size_t>(i)].position = i + 1;
     }
+    FitStandings();
     GetPlayerData();
     SpawnVehicles();
     GameObject* container = gameObject()->world().CreateGameObject("Audio Container");
@@ -90,6 +92,24 @@ void Mako_SceneManager::StartGame() {
     AudioMusic();
     canCalculatePosition = true;
     gameStarted = true;
+}
+
+// The standings box holds the lines of this field only, its top edge kept where it is.
+void Mako_SceneManager::FitStandings() {
+    GameObject* box = managerReference.racePositionWindow.get();
+    auto* rt = box ? box->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rt || managerReference.positionText.size() < 2) return;
+    auto* first = managerReference.positionText[0].get();
+    auto* second = managerReference.positionText[1].get();
+    auto* a = first ? first->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    auto* b = second ? second->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    if (!a || !b) return;
+    const float step = a->anchoredPosition.y - b->anchoredPosition.y;
+    const float height = -a->anchoredPosition.y + step * static_cast<float>(racers - 1) + step * 0.75f;
+    if (!(step > 0) || !(height > 0) || height >= rt->sizeDelta.y) return;
+    const float top = rt->anchoredPosition.y + rt->sizeDelta.y / 2;
+    rt->sizeDelta.y = height;
+    rt->anchoredPosition.y = top - height / 2;
 }
 
 void Mako_SceneManager::GetPlayerData() {

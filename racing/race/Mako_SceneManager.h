@@ -97,6 +97,7 @@ public:
 
 private:
     void FinishPlayer();
+    void FitStandings();
     void HoldCars(bool hold);
     void Tick(float dt);
     std::vector<engine::Ref<engine::AudioSource>> pausedSources_;

@@ -26,7 +26,7 @@ TEST(RaceWindow, TheCountdownTheFieldRacingAndTheFinish) {
                                         "screenshot " << (kept / "countdown.png").string() << "\n"
                                         "wait 4.2\n"
                                         "screenshot " << (kept / "racing.png").string() << "\n"
-                                        "race finished 240\nwait 0.5\n"
+                                        "timescale 5\nrace finished 240\ntimescale 1\nwait 0.5\n"
                                         "screenshot " << (kept / "finish.png").string() << "\nquit\n";
     ASSERT_EQ(window_run::RunWindowed("--script " + (dir / "shots.tfs").string(), dir), 0)
         << game_process::Slurp(dir / "stderr");

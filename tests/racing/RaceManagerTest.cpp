@@ -323,3 +323,33 @@ TEST_F(RaceTest, ANudgedElementAndANoticeThatHidesItself) {
 
 } // namespace
 } // namespace racing
+
+namespace racing {
+namespace {
+
+// The next race pays its own prizes, not the ones the race just run left stored.
+TEST_F(RaceTest, NextRaceWritesTheNextRacesOwnRewards) {
+    FillRacingRecords(ReadRacingData());
+    keys::RaceReward1.Set(480);
+    keys::RaceReward2.Set(280);
+    keys::RaceReward3.Set(120);
+    keys::RaceLaps(1).Set(2);
+    Manager(1, 1);
+    manager->raceData = &RaceData::Shared();
+    manager->raceNumber = 0;
+    manager->LoadNextLevelButton();
+    // Desert Dash: 90, 50, 25 per lap and racer × 2 laps × 4 racers.
+    EXPECT_EQ(keys::RaceReward1.Get(), 720);
+    EXPECT_EQ(keys::RaceReward2.Get(), 400);
+    EXPECT_EQ(keys::RaceReward3.Get(), 200);
+    EXPECT_EQ(keys::RaceNumber.Get(), 1);
+    // From the last race there is no next one: nothing is written.
+    manager->raceNumber = RaceData::Shared().numberOfRaces - 1;
+    keys::RaceNumber.Set(3);
+    manager->LoadNextLevelButton();
+    EXPECT_EQ(keys::RaceNumber.Get(), 3);
+    EXPECT_EQ(keys::RaceReward1.Get(), 720);
+}
+
+} // namespace
+} // namespace racing
