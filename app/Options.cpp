@@ -46,7 +46,7 @@ bool ParseInt(const std::string& text, int& out) {
 const char* UsageText() {
     return "usage: tractorfarm [--headless] [--scene NAME|INDEX] [--prefs FILE] [--frames N] [--seconds S]\n"
            "                  [--dt SECONDS] [--script FILE] [--now \"YYYY-MM-DD HH:MM:SS\"] [--seed N]\n"
-           "                  [--screenshot FILE] [--offline] [--no-ads] [--realtime]\n"
+           "                  [--screenshot FILE] [--offline] [--no-ads] [--realtime] [--memory MB]\n"
            "       tractorfarm matchmaker --port N [--address A] [--expire SECONDS]\n"
            "       tractorfarm prefs [--prefs FILE] list | get KEY | set KEY int|float|text VALUE | delete KEY | delete-all\n"
            "       tractorfarm --help\n";
@@ -108,6 +108,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.dtGiven = true;
+        } else if (a == "--memory") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInt(v, o.memoryMB) || o.memoryMB < 1) {
+                error = "--memory wants a memory size in MB above 0, got \"" + v + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             long long s = 0;

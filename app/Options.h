@@ -20,6 +20,7 @@ struct Options {
     bool offline = false;
     bool noAds = false;
     bool realtime = false;  // headless: keep frames at wall-clock pace
+    int memoryMB = 0;       // the memory size the game sees, MB; 0: the machine's
     bool help = false;
 };
 

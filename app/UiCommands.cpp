@@ -37,7 +37,8 @@ void RegisterUiCommands(CommandTable& table) {
     table.Add("press", 1, 1, [](const ScriptArgs& a, std::string&) -> ScriptAction {
         return [name = a[0]](ScriptContext& c, std::string& err) {
             engine::GameObject* go = c.world.Find(name);
-            auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+            // A button, or any other control a click works (an input field takes the focus).
+            auto* button = go ? go->GetComponent<engine::Selectable>() : nullptr;
             if (!button) {
                 err = "no active button named \"" + name + "\"";
                 return false;
@@ -107,6 +108,13 @@ void RegisterUiCommands(CommandTable& table) {
             }
             engine::Input::SetMousePosition(middle);
             engine::Input::SetMouseButton(0, true);
+            return true;
+        };
+    });
+    // Text typed at the keyboard, for the focused input field.
+    table.Add("type", 1, 1, [](const ScriptArgs& a, std::string&) -> ScriptAction {
+        return [text = a[0]](ScriptContext&, std::string&) {
+            engine::Input::AddText(text);
             return true;
         };
     });

@@ -1,4 +1,7 @@
 // tractorfarm: the game in a window, or headless for tests and automation.
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -87,6 +90,11 @@ int main(int argc, char** argv) {
     if (opt.seed) world.services.random.Seed(*opt.seed);
     if (opt.offline) world.services.network = engine::NetworkReachability::NotReachable;
     if (opt.noAds) world.services.advertsAvailable = false;
+    // The graphics tier goes by the memory size: the machine's, or the one asked for.
+    if (opt.memoryMB > 0) world.services.system.systemMemorySize = opt.memoryMB;
+    else if (const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE); pages > 0 && page > 0)
+        world.services.system.systemMemorySize = static_cast<int>(std::min<long long>(
+            static_cast<long long>(pages) * page / (1024 * 1024), 1 << 30));
 
     std::signal(SIGINT, [](int) { g_interrupted = 1; });
     std::signal(SIGTERM, [](int) { g_interrupted = 1; });

@@ -21,6 +21,9 @@
 #include "scenes/FarmMarket.h"
 #include "scenes/FarmShops.h"
 #include "scenes/FarmWorkers.h"
+#include "scenes/FarmProfileCard.h"
+#include "farm/menus/MenuWindow.h"
+#include "farm/menus/OptimizeGame.h"
 #include "scenes/FieldsInScene.h"
 #include "scenes/MachinesInScene.h"
 #include "scenes/MenuScene.h"
@@ -524,6 +527,9 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     BuildFarmShops(world, *gm, layout, shops, shopsData, look);
     BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);
     DressFarmTexts(*gm, look);
+    BuildFarmProfileCard(world, *gm);
+    world.Build([&] { world.CreateGameObject("OptimizeGame")->AddComponent<OptimizeGame>(); });
+    SetMenuWindowTitle(world, MenuWindow::Farm);
     return gm;
 }
 

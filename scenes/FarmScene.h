@@ -1,5 +1,5 @@
 #pragma once
-// The farm scene (build index 1) and, until the main menu is built, a small menu scene (index 0).
+// The farm scene (build index 1); the menu scene (index 0) is built by MenuScene.
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
 #include "scenes/FarmLayout.h"

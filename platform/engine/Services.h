@@ -99,6 +99,8 @@ struct ScreenInfo {
     int height = 720;
     bool fullScreen = false;
     float dpi = 96.f;
+    // What the window's title bar says; the window follows changes every frame. Empty: left as opened.
+    std::string title;
 };
 
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };

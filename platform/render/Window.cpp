@@ -39,6 +39,7 @@ struct Window::Impl {
     SdlInput input;
     UiFonts fonts;
     InterfaceDrawer drawer; // replaces the interface model when set
+    std::string shownTitle;
 
     SdlInput::Surface Surface() const {
         SdlInput::Surface s;
@@ -56,6 +57,13 @@ struct Window::Impl {
             world->services.screen.fullScreen = fullscreen;
         }
         if (backend) backend->SetFramebufferSize(w, h);
+    }
+
+    // The game sets the title through its screen info; the window only follows changes.
+    void SyncTitle() {
+        if (!world || world->services.screen.title.empty() || world->services.screen.title == shownTitle) return;
+        shownTitle = world->services.screen.title;
+        SDL_SetWindowTitle(window, shownTitle.c_str());
     }
 
     void InterfaceFrame() {
@@ -289,6 +297,7 @@ bool Window::PumpEvents() {
         if (SDL_WaitEventTimeout(&e, 250)) handle(e);
     }
     s.input.EndEvents();
+    s.SyncTitle();
     return open;
 }
 

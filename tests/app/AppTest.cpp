@@ -59,6 +59,9 @@ TEST_F(AppTest, BadArgumentsGiveOneLineAndExitTwo) {
         {"--now 2026-13-01", "--now"},
         {"--now '2026-02-30 10:00:00'", "--now"},
         {"--seed -1", "--seed"},
+        {"--memory 0", "--memory"},
+        {"--memory 2GB", "--memory"},
+        {"--memory 99999999999", "--memory"},
         {"--headless --scene NoSuchScene", "no scene"},
         {"--headless --scene 4294967296", "no scene"}, // not scene 0 by wrapping around
         {"--headless --script /nonexistent/file.tfs", "cannot read"},
@@ -77,6 +80,14 @@ TEST_F(AppTest, HeadlessRunsBoundedFramesAndHelpWorks) {
     Result help = Game("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: tractorfarm"), std::string::npos);
+}
+
+TEST_F(AppTest, MemoryOptionPicksTheGraphicsTier) {
+    for (const auto& [mb, line] : {std::pair{"999", "For 1 GB Ram"}, {"1500", "For 2 GB Ram"}, {"16000", "For 4 GB Ram"}}) {
+        Result r = Game(Headless() + "--frames 3 --memory " + mb);
+        EXPECT_EQ(r.status, 0) << mb;
+        EXPECT_NE((r.out + r.err).find(line), std::string::npos) << mb << " -> " << r.out << r.err;
+    }
 }
 
 TEST_F(AppTest, PrefsToolRoundTripsThroughTheFile) {

@@ -1,6 +1,8 @@
 // The farm and the menu drawn in a real window: a full frame with sky above and grass below.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/app/WindowRun.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +24,15 @@ TEST(FarmWindow, TheFarmAndTheMenuAreDrawnUnderTheSkyOnGrass) {
         fs::path png = dir / "shot.png";
         // A later start: no intro camera in front of the farm.
         ASSERT_EQ(game_process::Run("prefs --prefs " + (dir / "prefs.sqlite3").string() + " set TutorialID int 3", dir).status, 0);
-        ASSERT_EQ(window_run::RunWindowed(std::string("--scene ") + c.scene + " --frames 20 --screenshot " + png.string(), dir), 0);
+        // The menu past its intro, with a profile made, as a returning player sees it.
+        std::string args = std::string("--scene ") + c.scene + " --frames 20";
+        if (std::string(c.scene) == "Menu") {
+            std::ofstream(dir / "menu.tfs") << "wait 3.7\npress FirstTimePanel\npress PlayerProfilePanelAvatar1\n"
+                                               "press PlayerProfilePanelNameField\ntype Sam\nwait 0.3\n"
+                                               "press ProfileNextBtn\nframes 5\n";
+            args = std::string("--scene Menu --script ") + (dir / "menu.tfs").string();
+        }
+        ASSERT_EQ(window_run::RunWindowed(args + " --screenshot " + png.string(), dir), 0);
         window_run::Shot shot;
         ASSERT_TRUE(window_run::ReadShot(png, shot)) << shot.error;
         ASSERT_EQ(shot.width, 1280);

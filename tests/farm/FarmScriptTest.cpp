@@ -30,7 +30,7 @@ TEST(FarmScript, MenuFarmPauseHomeWritesTheFlagsAndKeys) {
                                 status);
     ASSERT_EQ(status, 0) << out;
     for (const char* line : {"GameManager active=1", "pref PauseAdCallDB = 1", "PausePanel active=1",
-                             "ok press PauseHomeButton", "PlayButton active=1", "pref TimerStarts = 0",
+                             "ok press PauseHomeButton", "NewGameButton active=1", "pref TimerStarts = 0",
                              "pref LastPos = 1"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
