@@ -10,6 +10,8 @@
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/machinery/ComingDirection.h"
 #include "farm/market/ShopsManager.h"
+#include "farm/menus/MenuManager.h"
+#include "farm/menus/OptimizeGame.h"
 #include "platform/ads/AdvertisingManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/input/Input.h"
@@ -72,6 +74,8 @@ const std::map<std::string, std::function<bool()>>& Defaults() {
         {"OpponentVehicles", [] { return !racing::OpponentVehicles::IsFilled(); }},
         {"StoredValues", [] { return racing::StoredValues::LoggedNothing(); }},
         {"Mako_SceneManager", [] { return !racing::Mako_SceneManager::computerDrivesPlayer; }},
+        {"MenuManager", [] { return MenuManager::JustStartedGame && !MenuManager::FirstTime; }},
+        {"OptimizeGame", [] { return OptimizeGame::QualityCeiling == 2; }},
     };
     return table;
 }
@@ -118,6 +122,9 @@ TEST_F(ProcessStateTest, AFarmRunFollowedByTheResetLeavesEveryClassAtItsDefaults
     ShopsManager::Earn(Currency::Cash, 10);
     ShopKeys::SeedSelected = "wheat";
     ComingDirection::RightSide = ComingDirection::LeftSide = true;
+    MenuManager::JustStartedGame = false; // the intro was seen, the menu visited
+    MenuManager::FirstTime = true;
+    OptimizeGame::QualityCeiling = 0; // a small machine
     engine::AudioListener::volume = 0.5f;
     engine::AudioListener::pause = true;
     engine::Physics::gravity = {0, -1, 0};
