@@ -6,6 +6,7 @@
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "farm/market/ShopsManager.h"
+#include "platform/engine/WholeNumbers.h"
 #include "farm/menus/MenuManager.h"
 #include "platform/vehicle/DriverFigure.h"
 
@@ -129,7 +130,7 @@ void ProfileStats::CancelEdit() {
     keys::FarmerSelected.Set(farmerBefore_);
     // A refund, not earnings: the lifetime tally stays.
     const IntKey gold = ShopsManager::BalanceKey(Currency::GC);
-    ShopsManager::Mirror(Currency::GC) = AddSaturated(gold.Get(), paid_);
+    ShopsManager::Mirror(Currency::GC) = engine::AddSaturated(gold.Get(), paid_);
     gold.Set(ShopsManager::Mirror(Currency::GC));
     paid_ = 0;
     CancelInvoke(&ProfileStats::EditProfile);

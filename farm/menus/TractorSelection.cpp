@@ -5,7 +5,7 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
-#include "farm/gameplay/WholeNumbers.h"
+#include "platform/engine/WholeNumbers.h"
 #include "farm/market/ShopsManager.h"
 #include "farm/menus/MenuWindow.h"
 #include "farm/menus/ScreenFade.h"
@@ -140,7 +140,7 @@ void TractorSelection::BuyingTractor(engine::Text* CurrentTractorPrice) {
         return;
     }
     if (!ShopsManager::Spend(Currency::Cash, price, NotEnoughCashPopUp.get())) return;
-    keys::TotalXP.Set(AddSaturated(keys::TotalXP.Get(), XpPerTractor));
+    keys::TotalXP.Set(engine::AddSaturated(keys::TotalXP.Get(), XpPerTractor));
     keys::IsTractorBought(TractorId).Set(1);
     PlaySoundOf(Owned.get());
     ShowState();
