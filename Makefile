@@ -29,10 +29,16 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	cd $(ASAN_BUILD_DIR) && \
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
-	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=suppressions=$(SANITIZERS)/ubsan.supp:halt_on_error=1:print_stacktrace=1 \
-	ctest --output-on-failure -j $(JOBS) --timeout 900
+	export LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=suppressions=$(SANITIZERS)/ubsan.supp:halt_on_error=1:print_stacktrace=1 && \
+	ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
+	ctest --output-on-failure -j $(JOBS) --timeout 900 -E '$(WINDOW_TESTS)' && \
+	ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1 \
+	ctest --output-on-failure -j $(JOBS) --timeout 900 -R '$(WINDOW_TESTS)'
+
+# Tests that open a window load the GL driver, which is unloaded before the leak check runs: what
+# it keeps cannot be named, so those run without the leak check (addresses and UB are still checked).
+WINDOW_TESTS := Window|OnScreen
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)

@@ -78,13 +78,18 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
         std::cerr << "tractorfarm prefs: no key \"" << args[1] << "\"\n";
         return 1;
     }
+    // A change that did not reach the file is an error, not a success.
+    auto saved = [&] {
+        const std::string why = store->WriteProblem();
+        return why.empty() ? 0 : Fail("cannot write to " + path + " (" + why + "); nothing was changed");
+    };
     if (verb == "delete") {
         store->DeleteKey(args[1]);
-        return 0;
+        return saved();
     }
     if (verb == "delete-all") {
         store->DeleteAll();
-        return 0;
+        return saved();
     }
     // set
     const std::string& key = args[1];
@@ -101,7 +106,7 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
     } else {
         store->SetString(key, value);
     }
-    return 0;
+    return saved();
 }
 
 } // namespace app

@@ -87,6 +87,7 @@ struct Attempt {
     sqlite3* db = nullptr;
     Values values;
     std::string reason;
+    int skipped = 0; // rows of a kind this version does not know
 };
 
 // Codes that say the file itself is bad (or not ours), as opposed to the disk or a lock being in
@@ -116,8 +117,9 @@ int ClampToInt(sqlite3_int64 v) {
                                                        std::numeric_limits<int>::max()));
 }
 
-// Reads every row into `out`. Returns SQLITE_OK, or the failing code with `reason` set.
-int LoadValues(sqlite3* db, Values& out, std::string& reason) {
+// Reads every row into `out`. Returns SQLITE_OK, or the failing code with `reason` set. A row of a
+// kind this version does not know is left out (and left in the file); `skipped` counts them.
+int LoadValues(sqlite3* db, Values& out, std::string& reason, int& skipped) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, kSelectSql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -146,9 +148,8 @@ int LoadValues(sqlite3* db, Values& out, std::string& reason) {
             break;
         }
         default:
-            sqlite3_finalize(stmt);
-            reason = "unknown value kind in row";
-            return SQLITE_CORRUPT;
+            ++skipped;
+            break;
         }
     }
     if (rc != SQLITE_DONE) reason = ErrorText(db, rc);
@@ -232,7 +233,7 @@ Attempt OpenChecked(const std::string& path) {
 
     Attempt a;
     std::string reason;
-    rc = LoadValues(db, a.values, reason);
+    rc = LoadValues(db, a.values, reason, a.skipped);
     if (rc != SQLITE_OK) return Fail(db, rc, reason);
     a.outcome = Outcome::Ok;
     a.db = db;
@@ -267,7 +268,8 @@ Values SalvageValues(const std::string& path) {
         int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         Values values;
         std::string reason;
-        if (rc == SQLITE_OK) rc = LoadValues(db, values, reason);
+        int skipped = 0;
+        if (rc == SQLITE_OK) rc = LoadValues(db, values, reason, skipped);
         sqlite3_close_v2(db);
         if (rc == SQLITE_OK) return values;
     }
@@ -366,7 +368,10 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const std::string& path) {
     switch (attempt.outcome) {
     case Outcome::Ok: {
         std::string error = adopt(attempt);
-        if (!error.empty()) Warn("cannot use " + path + " (" + error + "); " + kMemoryOnly);
+        if (!error.empty()) Warn("cannot use " + Debug::Echo(path) + " (" + error + "); " + kMemoryOnly);
+        if (attempt.skipped > 0)
+            Warn(Debug::Echo(path) + ": " + std::to_string(attempt.skipped) +
+                 " entries of a kind this version does not know are left out (and left in the file)");
         return store;
     }
     case Outcome::Unavailable:

@@ -66,6 +66,8 @@ public:
     // The file being written, or empty when the values live in memory only (OpenMemory, or a file
     // that could not be used).
     const std::string& Path() const { return path_; }
+    // Why the last writes did not reach the file, or empty when everything set is saved.
+    std::string WriteProblem() const { return AllSaved() ? std::string() : (lastError_.empty() ? "write failed" : lastError_); }
 
 private:
     using Value = std::variant<int, float, std::string>;

@@ -110,6 +110,20 @@ TEST_F(AppTest, PrefsToolRoundTripsThroughTheFile) {
     EXPECT_EQ(Prefs("list").out, "");
 }
 
+// A change the disk does not take is a failure: the file may grow no further (a full disk), so the
+// set, the delete and the wipe each exit non-zero and say why.
+TEST_F(AppTest, PrefsToolFailsWhenTheChangeDoesNotReachTheFile) {
+    ASSERT_EQ(Prefs("set Keep int 1").status, 0);
+    // Files of the run may not grow past 512 bytes: the store's log cannot take a page.
+    for (std::string change : {"set Keep int 2", "set New text hello", "delete Keep", "delete-all"}) {
+        const Result r = game_process::Run("prefs --prefs " + prefs.string() + " " + change, dir,
+                                           "ulimit -f 1; trap '' XFSZ;");
+        EXPECT_NE(r.status, 0) << change;
+        EXPECT_NE(r.err.find("cannot write to " + prefs.string()), std::string::npos) << change << " -> " << r.err;
+    }
+    EXPECT_EQ(Prefs("get Keep").out, "1\n") << "nothing was changed";
+}
+
 TEST_F(AppTest, PrefsToolRejectsBadCommandsWithoutTouchingTheStore) {
     ASSERT_EQ(Prefs("set Keep int 1").status, 0);
     for (std::string bad : {"", "set Keep int 1.5", "set Keep int 99999999999", "set Keep float abc",

@@ -462,3 +462,35 @@ TEST_F(PrefStoreFileTest, AFloatKeyReadsWhatIsNotAFiniteFloatAsAbsent) {
 }
 
 } // namespace
+
+namespace {
+
+// A store written by a later version may hold an entry of a kind this one does not know: that entry
+// is left out and left in the file, and the rest of the save loads; the file is not damage.
+TEST_F(PrefStoreFileTest, AnEntryOfAnUnknownKindIsLeftOutAndKeptTheRestLoads) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                           "INSERT INTO prefs VALUES ('a', 0, 5), ('future', 9, x'00ff'), ('b', 2, 'text')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        auto store = PrefStore::OpenFile(path_);
+        EXPECT_EQ(store->Path(), path_) << "the file is used, not moved aside";
+        EXPECT_EQ(store->GetInt("a"), 5);
+        EXPECT_EQ(store->GetString("b"), "text");
+        EXPECT_FALSE(store->HasKey("future"));
+        store->SetInt("c", 7);
+    }
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("1 entries of a kind this version does not know are left out"), std::string::npos)
+        << warnings_[0];
+    EXPECT_EQ(SqlScalar(path_, "SELECT kind FROM prefs WHERE key = 'future'"), "9");
+    EXPECT_EQ(SqlScalar(path_, "SELECT value FROM prefs WHERE key = 'c'"), "7");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+}
+
+} // namespace
