@@ -3,6 +3,7 @@
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/GameOverPanel.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/PauseScript.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "farm/market/ShopsManager.h"
@@ -108,6 +109,8 @@ void ProfileStats::ProfileSelected(engine::Text* Name) {
     }
     keys::ProfileSelected.Set(1);
     keys::PlayerName.Set(NameIn(Name));
+    // The pause screen shows the new name and avatar at once.
+    for (PauseScript* pause : gameObject()->world().FindObjectsOfType<PauseScript>()) pause->RefreshStats();
     // A confirmed name and avatar is a profile, wherever it was made.
     keys::FarmerSelected.Set(1);
     editing_ = false;

@@ -167,8 +167,9 @@ TEST_F(TractorSelectionTest, ANewPlayerBuysAChoosesAndPlaysThenANewGameWipesIt) 
     EXPECT_EQ(gm->ChosenTractor()->gameObject()->name, "Tractor1");
     EXPECT_TRUE(gm->ChosenTractor()->gameObject()->activeSelf());
     EXPECT_FALSE(Object("Tractor0")->activeSelf());
-    // The player's name on the farm's profile card.
+    // The player's name on the pause screen and on the farm's profile card.
     ASSERT_TRUE(Press("PauseButton"));
+    EXPECT_EQ(TextOf("PauseName"), "Robin");
     ASSERT_TRUE(Press("PauseProfileButton"));
     EXPECT_EQ(TextOf("FarmCardName"), "Robin");
     EXPECT_EQ(TextOf("FarmCardRank"), "RANK 1");
