@@ -18,6 +18,15 @@ engine::GameObject* FindObject(engine::World& world, const std::string& name, st
     return nullptr;
 }
 
+// print also shows hidden objects (a closed panel, a parked machine's tag): active first, then any.
+engine::GameObject* FindAnyObject(engine::World& world, const std::string& name, std::string& error) {
+    if (auto* go = world.Find(name)) return go;
+    for (engine::GameObject* go : world.AllObjects())
+        if (go && go->name == name) return go;
+    error = "no object named \"" + name + "\"";
+    return nullptr;
+}
+
 std::string Vec(engine::Vector3 v) {
     return "(" + FormatNumber(v.x) + ", " + FormatNumber(v.y) + ", " + FormatNumber(v.z) + ")";
 }
@@ -67,8 +76,13 @@ ScriptAction Key(const ScriptArgs& a, std::string& why) {
         return {};
     }
     const bool down = a[1] == "down";
-    return [key, down](ScriptContext&, std::string&) {
+    return [key, down](ScriptContext& c, std::string&) {
         engine::Input::SetKey(key, down);
+        // F11 is the window's own key: a script presses it as a player does.
+        if (key == engine::KeyCode::F11 && down) {
+            if (c.host.toggleFullscreen) c.host.toggleFullscreen();
+            else c.output = "key f11 down (full screen needs a window)";
+        }
         return true;
     };
 }
@@ -193,7 +207,7 @@ ScriptAction Scene(const ScriptArgs& a, std::string&) {
 ScriptAction Screenshot(const ScriptArgs& a, std::string&) {
     return [path = a[0]](ScriptContext& c, std::string& err) {
         if (!c.host.screenshot) {
-            c.output = "screenshot skipped (headless)";
+            c.output = kScreenshotNeedsWindow;
             return true;
         }
         if (!c.host.screenshot(path, err)) return false;
@@ -247,7 +261,7 @@ void RegisterCoreCommands(CommandTable& table) {
     // print reads the table's describers when it runs, so parts registered later add their fields.
     table.Add("print", 1, 1, [&table](const ScriptArgs& a, std::string&) -> ScriptAction {
         return [&table, name = a[0]](ScriptContext& c, std::string& err) {
-            auto* go = FindObject(c.world, name, err);
+            auto* go = FindAnyObject(c.world, name, err);
             if (!go) return false;
             std::string line = go->name + " active=" + (go->activeInHierarchy() ? "1" : "0") +
                                " pos=" + Vec(go->transform()->position()) + " rot=" + Vec(go->transform()->eulerAngles());

@@ -28,6 +28,7 @@ public:
     }
 
     bool Screenshot(const std::string& path, std::string& error) override { return window_->SaveScreenshot(path, error); }
+    void ToggleFullscreen() override { window_->SetFullscreen(!window_->fullscreen()); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -37,8 +38,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Frontend> Frontend::OpenWindow(engine::World& world, std::string& error) {
+std::unique_ptr<Frontend> Frontend::OpenWindow(engine::World& world, int width, int height, std::string& error) {
     engine::WindowOptions options;
+    options.width = width;
+    options.height = height;
     auto window = engine::Window::Open(world, options, error);
     if (!window) return nullptr;
     // With a desktop, "open this address" goes to the browser.

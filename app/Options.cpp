@@ -43,13 +43,45 @@ bool ParseInt(const std::string& text, int& out) {
     return true;
 }
 
-const char* UsageText() {
-    return "usage: tractorfarm [--headless] [--scene NAME|INDEX] [--prefs FILE] [--frames N] [--seconds S]\n"
-           "                  [--dt SECONDS] [--script FILE] [--now \"YYYY-MM-DD HH:MM:SS\"] [--seed N]\n"
-           "                  [--screenshot FILE] [--offline] [--no-ads] [--realtime] [--memory MB]\n"
-           "       tractorfarm matchmaker --port N [--address A] [--expire SECONDS]\n"
-           "       tractorfarm prefs [--prefs FILE] list | get KEY | set KEY int|float|text VALUE | delete KEY | delete-all\n"
-           "       tractorfarm --help\n";
+std::string UsageText(const std::vector<std::pair<int, std::string>>& scenes) {
+    std::string text =
+        "usage: tractorfarm [--headless] [--scene NAME|INDEX] [--prefs FILE] [--frames N] [--seconds S]\n"
+        "                  [--dt SECONDS] [--script FILE] [--now \"YYYY-MM-DD HH:MM:SS\"] [--seed N]\n"
+        "                  [--screenshot FILE] [--offline] [--no-ads] [--realtime] [--memory MB]\n"
+        "                  [--width W] [--height H]\n"
+        "       tractorfarm matchmaker --port N [--address A] [--expire SECONDS]\n"
+        "       tractorfarm prefs [--prefs FILE] list | get KEY | set KEY int|float|text VALUE | delete KEY | delete-all\n"
+        "       tractorfarm --help\n"
+        "\n"
+        "options:\n"
+        "  --headless           no window, no sound: for tests and automation\n"
+        "  --scene NAME|INDEX   the scene to start in (default: build index 0, the main menu)\n"
+        "  --prefs FILE         the save file to use instead of the one in your data folder\n"
+        "  --frames N           stop after N frames\n"
+        "  --seconds S          stop after S seconds of game time\n"
+        "  --dt SECONDS         a fixed step per frame (headless default 1/60); with --seed, runs repeat exactly\n"
+        "  --script FILE        run an automation script (see docs/automation.md)\n"
+        "  --now \"YYYY-MM-DD HH:MM:SS\"  start the game's clock at this time; it then moves with game time\n"
+        "  --seed N             seed the game's random numbers, for repeatable runs\n"
+        "  --screenshot FILE    write a PNG of the last frame (needs a window)\n"
+        "  --offline            the game sees no network\n"
+        "  --no-ads             no adverts are available\n"
+        "  --realtime           headless: keep frames at wall-clock pace (for network play)\n"
+        "  --memory MB          the memory size the game sees, in MB (default: the machine's)\n"
+        "  --width W            the window's width in pixels (320 to 16384; default 1280)\n"
+        "  --height H           the window's height in pixels (320 to 16384; default 720)\n"
+        "  --help, -h           this text\n"
+        "\n"
+        "  matchmaker           run the lobby server that racing players meet on\n"
+        "  prefs                read or change the save file; list names the file it read\n";
+    if (!scenes.empty()) {
+        text += "\nscenes:\n";
+        for (const auto& [index, name] : scenes) {
+            std::string number = std::to_string(index);
+            text += "  " + std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number + "  " + name + "\n";
+        }
+    }
+    return text;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -114,6 +146,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--memory wants a memory size in MB above 0, got \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--width" || a == "--height") {
+            if (!value(v)) return std::nullopt;
+            int side = 0;
+            if (!ParseInt(v, side) || side < kMinWindowSide || side > kMaxWindowSide) {
+                error = a + " wants pixels from " + std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+                        ", got \"" + v + "\"";
+                return std::nullopt;
+            }
+            (a == "--width" ? o.width : o.height) = side;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             long long s = 0;

@@ -22,13 +22,16 @@ struct Options {
     bool realtime = false;  // headless: keep frames at wall-clock pace
     int memoryMB = 0;       // the memory size the game sees, MB; 0: the machine's
     bool help = false;
+    int width = 1280, height = 720; // the window's size
 };
 
 // Parses the game's command line (not the prefs tool). On error returns nothing and sets `error`
 // to one line.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 
-const char* UsageText();
+// The usage line and every option; `scenes` lists the scenes --scene accepts.
+std::string UsageText(const std::vector<std::pair<int, std::string>>& scenes = {});
+inline constexpr int kMinWindowSide = 320, kMaxWindowSide = 16384; // --width, --height
 
 // Bounds of what a run or a script may ask for, so every run ends in a time a person waits for.
 inline constexpr double kMinFrameSeconds = 1e-4;      // --dt

@@ -1,6 +1,7 @@
 #include "app/PrefsTool.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/Options.h"
@@ -63,8 +64,16 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
     }
 
     if (path.empty()) path = engine::PrefStore::DefaultPath();
+    // Only set makes a new store: reading or deleting from a mistyped path must not leave a file there.
+    std::error_code ec;
+    if (verb != "set" && !std::filesystem::exists(path, ec)) {
+        const int status = Fail("no store at " + path + " (nothing was created)");
+        return verb == "get" ? 1 : status; // get: as for any key the store does not hold
+    }
     auto store = engine::PrefStore::OpenFile(path);
     if (store->Path().empty()) return Fail("cannot open the store " + path + " (is the game running?)");
+    // Which save this is, on stderr so that list and get stay clean for other programs.
+    std::cerr << "tractorfarm prefs: store " << path << "\n";
     if (verb == "list") {
         for (const auto& e : store->List()) std::cout << e.key << '\t' << KindName(e.kind) << '\t' << e.value << '\n';
         return 0;

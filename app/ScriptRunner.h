@@ -16,7 +16,12 @@ namespace app {
 struct ScriptHost {
     std::function<bool(const std::string& path, std::string& error)> screenshot;
     std::function<void(const std::string& line)> out; // one line per completed command
+    // What F11 does in a window; unset headless.
+    std::function<void()> toggleFullscreen;
 };
+
+// What a screenshot asked for in a headless run says (it writes nothing and the run goes on).
+inline constexpr const char* kScreenshotNeedsWindow = "screenshot needs a window: this run is headless, nothing written";
 
 // What a running command may touch and ask for. It may ask for frames to pass by setting
 // waitSeconds/waitFrames.

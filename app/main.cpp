@@ -47,7 +47,15 @@ int main(int argc, char** argv) {
     if (!parsed) return Fail(error);
     app::Options opt = *parsed;
     if (opt.help) {
-        std::cout << app::UsageText();
+        std::vector<std::pair<int, std::string>> sceneList;
+        try {
+            engine::World names;
+            scenes::RegisterAllScenes(names);
+            sceneList = names.SceneList();
+        } catch (const std::exception& e) {
+            std::cerr << "tractorfarm: the scene list is not readable: " << e.what() << "\n";
+        }
+        std::cout << app::UsageText(sceneList);
         return 0;
     }
 
@@ -74,7 +82,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<app::Frontend> frontend;
     if (!opt.headless) {
-        frontend = app::Frontend::OpenWindow(world, error);
+        frontend = app::Frontend::OpenWindow(world, opt.width, opt.height, error);
         if (!frontend) return Fail(error + " (run with --headless to play without a window)");
     }
 
@@ -101,7 +109,10 @@ int main(int argc, char** argv) {
 
     app::ScriptHost host;
     host.out = [](const std::string& line) { std::cout << line << std::endl; };
-    if (frontend) host.screenshot = [&](const std::string& path, std::string& err) { return frontend->Screenshot(path, err); };
+    if (frontend) {
+        host.screenshot = [&](const std::string& path, std::string& err) { return frontend->Screenshot(path, err); };
+        host.toggleFullscreen = [&] { frontend->ToggleFullscreen(); };
+    }
 
     world.LoadScene(sceneIndex);
     world.Step(0.f); // the boot frame: builds the first scene
@@ -141,7 +152,7 @@ int main(int argc, char** argv) {
 
     if (status == 0 && !opt.screenshot.empty()) {
         if (!frontend) {
-            std::cout << "screenshot skipped (headless)" << std::endl;
+            std::cout << app::kScreenshotNeedsWindow << std::endl;
         } else if (!frontend->Screenshot(opt.screenshot, error)) {
             status = Fail(error);
         }

@@ -429,6 +429,13 @@ void World::RegisterScene(int buildIndex, const std::string& name, SceneBuilder 
 
 bool World::HasScene(const std::string& name) const { return SceneIndexOf(name) >= 0; }
 
+std::vector<std::pair<int, std::string>> World::SceneList() const {
+    std::vector<std::pair<int, std::string>> out;
+    for (auto& s : scenes_) out.emplace_back(s.buildIndex, s.name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool World::HasScene(int buildIndex) const {
     for (auto& s : scenes_)
         if (s.buildIndex == buildIndex) return true;

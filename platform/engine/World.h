@@ -135,6 +135,8 @@ public:
     bool HasScene(const std::string& name) const;
     bool HasScene(int buildIndex) const;
     int SceneIndexOf(const std::string& name) const; // -1 when unknown
+    // Every registered scene as (build index, name), in build-index order.
+    std::vector<std::pair<int, std::string>> SceneList() const;
     // Loads at the end of the current frame; false for an unknown scene.
     bool LoadScene(int buildIndex);
     bool LoadScene(const std::string& name);

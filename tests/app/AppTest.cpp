@@ -80,6 +80,46 @@ TEST_F(AppTest, HeadlessRunsBoundedFramesAndHelpWorks) {
     Result help = Game("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: tractorfarm"), std::string::npos);
+    // Every option is described on a line of its own, and the scenes are listed by index and name.
+    for (const char* option : {"--headless ", "--scene ", "--prefs ", "--frames ", "--seconds ", "--dt ", "--script ",
+                               "--now ", "--seed ", "--screenshot ", "--offline ", "--no-ads ", "--realtime ", "--memory ", "--width ",
+                               "--height ", "--help"})
+        EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
+    EXPECT_NE(help.out.find("\nscenes:\n"), std::string::npos) << help.out;
+    for (const char* scene : {"   0  Menu", "   1  Farm", "  20  Garage", "  99  Placeholder"})
+        EXPECT_NE(help.out.find(scene), std::string::npos) << scene;
+}
+
+TEST_F(AppTest, WindowSizeOptionsAreCheckedHeadlessToo) {
+    EXPECT_EQ(Game(Headless() + "--frames 1 --width 800 --height 600").status, 0);
+    for (std::string bad : {"--width 0", "--height 100", "--width 20000", "--width wide", "--height"}) {
+        Result r = Game(Headless() + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find(bad.substr(0, bad.find(' '))), std::string::npos) << bad << " -> " << r.err;
+    }
+}
+
+TEST_F(AppTest, PrefsToolNamesItsFileAndReadsCreateNothing) {
+    ASSERT_EQ(Prefs("set Keep int 1").status, 0);
+    Result got = Prefs("get Keep");
+    EXPECT_EQ(got.out, "1\n");
+    EXPECT_NE(got.err.find(prefs.string()), std::string::npos) << got.err;
+    const fs::path typo = dir / "prfes.sqlite3";
+    for (std::string read : {"list", "get Keep", "delete Keep", "delete-all"}) {
+        Result r = Game("prefs --prefs " + typo.string() + " " + read);
+        EXPECT_EQ(r.status, read == "get Keep" ? 1 : 2) << read;
+        EXPECT_NE(r.err.find("no store at " + typo.string()), std::string::npos) << read << " -> " << r.err;
+        EXPECT_FALSE(fs::exists(typo)) << read;
+    }
+    EXPECT_EQ(Prefs("get Keep").out, "1\n") << "the real store is untouched";
+}
+
+TEST_F(AppTest, PrintShowsHiddenObjectsAndF11IsAKeyScriptsPress) {
+    auto script = Script("print PausePanel\nkey f11 down\nframes 1\nkey f11 up\n");
+    Result r = Game(Headless() + "--scene Farm --script " + script.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("PausePanel active=0 pos="), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("key f11 down (full screen needs a window)"), std::string::npos) << r.out;
 }
 
 TEST_F(AppTest, MemoryOptionPicksTheGraphicsTier) {
@@ -198,7 +238,7 @@ TEST_F(AppTest, ScriptCommandsReportAsTheyComplete) {
     EXPECT_EQ(got[4], "pref Absent = (none)");
     EXPECT_EQ(got[5], "clock 2026-12-23 10:50:00");
     EXPECT_EQ(got[6], "ok wait 0.5");
-    EXPECT_EQ(got[8], "screenshot skipped (headless)");
+    EXPECT_EQ(got[8], "screenshot needs a window: this run is headless, nothing written");
     EXPECT_EQ(got[9], "ok quit");
     EXPECT_EQ(Prefs("get Score").out, "7\n");
 }
@@ -214,7 +254,7 @@ TEST_F(AppTest, RuntimeFailureNamesTheLine) {
     auto script = Script("frames 1\nprint NoSuchObject\n");
     Result r = Game(Headless() + "--script " + script.string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("test.tfs:2: no active object named \"NoSuchObject\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("test.tfs:2: no object named \"NoSuchObject\""), std::string::npos) << r.err;
 }
 
 TEST_F(AppTest, InterfaceCommandsPressTapAndPrintWidgets) {
