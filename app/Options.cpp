@@ -73,7 +73,7 @@ std::string UsageText(const std::vector<std::pair<int, std::string>>& scenes) {
         "  --help, -h           this text\n"
         "\n"
         "  matchmaker           run the lobby server that racing players meet on\n"
-        "  prefs                read or change the save file; list names the file it read\n";
+        "  prefs                read or change the save file (list names the file it read)\n";
     if (!scenes.empty()) {
         text += "\nscenes:\n";
         for (const auto& [index, name] : scenes) {

@@ -72,8 +72,9 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
     }
     auto store = engine::PrefStore::OpenFile(path);
     if (store->Path().empty()) return Fail("cannot open the store " + path + " (is the game running?)");
-    // Which save this is, on stderr so that list and get stay clean for other programs.
-    std::cerr << "tractorfarm prefs: store " << path << "\n";
+    // list says which save it read, on stderr so that its lines stay clean for other programs; get
+    // prints the value alone (scripts read it).
+    if (verb == "list") std::cerr << "tractorfarm prefs: store " << path << "\n";
     if (verb == "list") {
         for (const auto& e : store->List()) std::cout << e.key << '\t' << KindName(e.kind) << '\t' << e.value << '\n';
         return 0;

@@ -101,9 +101,9 @@ TEST_F(AppTest, WindowSizeOptionsAreCheckedHeadlessToo) {
 
 TEST_F(AppTest, PrefsToolNamesItsFileAndReadsCreateNothing) {
     ASSERT_EQ(Prefs("set Keep int 1").status, 0);
-    Result got = Prefs("get Keep");
-    EXPECT_EQ(got.out, "1\n");
-    EXPECT_NE(got.err.find(prefs.string()), std::string::npos) << got.err;
+    Result listed = Prefs("list");
+    EXPECT_EQ(listed.out, "Keep\tint\t1\n");
+    EXPECT_NE(listed.err.find("store " + prefs.string()), std::string::npos) << listed.err;
     const fs::path typo = dir / "prfes.sqlite3";
     for (std::string read : {"list", "get Keep", "delete Keep", "delete-all"}) {
         Result r = Game("prefs --prefs " + typo.string() + " " + read);
