@@ -2,11 +2,11 @@
 
 namespace engine {
 
-int NetRegistry::RegisterBehaviour(const NetBehaviourSpec& spec) {
-    int i = schema.BehaviourIndex(spec.name);
+int NetRegistry::RegisterBehaviour(const NetBehaviourSpec& desc) {
+    int i = schema.BehaviourIndex(desc.name);
     if (i >= 0) return i;
-    if (spec.fields.size() > 32) return -1;
-    schema.behaviours.push_back(spec);
+    if (desc.fields.size() > 32) return -1;
+    schema.behaviours.push_back(desc);
     return static_cast<int>(schema.behaviours.size()) - 1;
 }
 

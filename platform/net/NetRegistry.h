@@ -13,7 +13,7 @@ class NetSession;
 class NetRegistry {
 public:
     // Registering the same name again keeps the first registration; returns the behaviour's index.
-    static int RegisterBehaviour(const NetBehaviourSpec& spec);
+    static int RegisterBehaviour(const NetBehaviourSpec& desc);
     // `behaviourName` must be registered; field -1 for a command only a handler acts on.
     static bool RegisterCommand(std::int32_t id, const std::string& name, const std::string& behaviourName, int field,
                                 NetFieldKind kind = NetFieldKind::Float, std::uint32_t cap = 0);

@@ -538,15 +538,15 @@ bool NetSession::SetValue(std::uint32_t netId, int behaviour, int field, const N
 }
 
 bool NetSession::SendCommand(std::uint32_t netId, std::int32_t commandId, const NetValue& value) {
-    const NetCommandSpec* spec = schema_.Command(static_cast<std::uint32_t>(commandId));
-    if (!spec || !IsClient()) return false;
+    const NetCommandSpec* desc = schema_.Command(static_cast<std::uint32_t>(commandId));
+    if (!desc || !IsClient()) return false;
     if (!IsLocal(netId)) return false; // only for the cars this process drives
     if (role_ == Role::Host) {
         ServerCommand(0, netmsg::Command{static_cast<std::uint32_t>(commandId), netId, value}, nullptr);
         return true;
     }
     NetValue v = value;
-    if (!CheckValue(schema_.CommandField(*spec), v)) return false;
+    if (!CheckValue(schema_.CommandField(*desc), v)) return false;
     pendingCommands_[{netId, commandId}] = std::move(v);
     return true;
 }
@@ -559,13 +559,13 @@ void NetSession::ServerCommand(std::uint32_t sender, const netmsg::Command& c, P
     if (it == objects_.end()) return fail("commanded a car that does not exist");
     NetObject& o = it->second;
     if (o.owner != sender) return fail("commanded a car it does not own");
-    const NetCommandSpec* spec = schema_.Command(c.commandId);
-    if (!spec) return fail("sent an unknown command");
+    const NetCommandSpec* desc = schema_.Command(c.commandId);
+    if (!desc) return fail("sent an unknown command");
     NetValue v = c.value;
-    if (!CheckValue(schema_.CommandField(*spec), v)) return fail("sent a value outside its rules");
-    if (spec->field >= 0 && !ApplyValue(o, spec->behaviour, spec->field, v)) return fail("sent a value outside its rules");
+    if (!CheckValue(schema_.CommandField(*desc), v)) return fail("sent a value outside its rules");
+    if (desc->field >= 0 && !ApplyValue(o, desc->behaviour, desc->field, v)) return fail("sent a value outside its rules");
     ++stats_.commandsApplied;
-    if (auto h = handlers_.find(spec->id); h != handlers_.end()) h->second(*this, o, *spec, v);
+    if (auto h = handlers_.find(desc->id); h != handlers_.end()) h->second(*this, o, *desc, v);
 }
 
 bool NetSession::SetPose(std::uint32_t netId, const NetPose& pose) {
