@@ -11,17 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Listed(const std::string& out) {
-    std::map<std::string, std::string> keys;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
-        if (a != std::string::npos && b != std::string::npos) keys[line.substr(0, a)] = line.substr(b + 1);
-    }
-    return keys;
-}
-
 TEST(GarageApp, AFirstVisitPaintsUpgradesBuysAndLaunchesARace) {
     const fs::path dir = game_process::ScratchFolder("garage_app");
     const std::string prefs = "--prefs " + (dir / "prefs.sqlite3").string();
@@ -78,7 +67,7 @@ quit
         {"Car Unlocked1", "1"}, {"Vehicle Number", "1"}, {"Currency", "300"},
         {"RaceLockDesert Dash", "UNLOCKED"}, {"Race 1 Laps", "2"}, {"Game Mode", "SINGLE PLAYER"},
         {"Race Number", "1"}, {"Race Reward1", "720"}, {"Race Reward2", "400"}, {"Race Reward3", "200"}};
-    EXPECT_EQ(Listed(list.out), expected) << list.out;
+    EXPECT_EQ(game_process::ListedKeys(list.out), expected) << list.out;
     fs::remove_all(dir);
 }
 

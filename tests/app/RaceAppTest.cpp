@@ -13,17 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Listed(const std::string& out) {
-    std::map<std::string, std::string> keys;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
-        if (a != std::string::npos && b != std::string::npos) keys[line.substr(0, a)] = line.substr(b + 1);
-    }
-    return keys;
-}
-
 struct Result {
     int lap = 0, standing = 0;
     bool finished = false;
@@ -83,7 +72,7 @@ quit
 
     const auto list = game_process::Run("prefs " + prefs + " list", dir);
     ASSERT_EQ(list.status, 0) << list.all();
-    const auto keys = Listed(list.out);
+    const auto keys = game_process::ListedKeys(list.out);
     // City Circuit's prizes 60, 35, 15 per lap and racer: × 2 laps × 4 racers.
     const int reward[3] = {480, 280, 120};
     EXPECT_EQ(keys.at("Currency"), std::to_string(15000 + reward[place - 1]));

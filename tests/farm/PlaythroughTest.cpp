@@ -128,16 +128,7 @@ TEST_F(Playthrough, FirstPloughingJobFromAnEmptyStore) {
     // Rows along the field, each over two columns of field parts: down at x = 120, up at 140, down
     // at 160, up at 180, across the top to 100, down, up at 80, and down at 60 if still needed.
     auto over = [&] { return gm->GameWinPanel->activeSelf() || gm->GameOverPanel->activeSelf(); };
-    const std::vector<Leg> rows = {
-        {{120, 0, 508}, false, 10, 2}, {{126, 0, 498}, false, 10, 3}, {{134, 0, 498}, false, 10, 3},
-        {{140, 0, 508}, false, 10, 2}, {{140, 0, 612}, false, 10, 2}, {{146, 0, 622}, false, 10, 3},
-        {{154, 0, 622}, false, 10, 3}, {{160, 0, 612}, false, 10, 2}, {{160, 0, 508}, false, 10, 2},
-        {{166, 0, 498}, false, 10, 3}, {{174, 0, 498}, false, 10, 3}, {{180, 0, 508}, false, 10, 2},
-        {{180, 0, 612}, false, 10, 2}, {{174, 0, 622}, false, 10, 3}, {{106, 0, 622}, false, 10, 3},
-        {{100, 0, 612}, false, 10, 2}, {{100, 0, 508}, false, 10, 2}, {{94, 0, 498}, false, 10, 3},
-        {{86, 0, 498}, false, 10, 3},  {{80, 0, 508}, false, 10, 2},  {{80, 0, 612}, false, 10, 2},
-        {{74, 0, 622}, false, 10, 3},  {{66, 0, 622}, false, 10, 3},  {{60, 0, 612}, false, 10, 2},
-        {{60, 0, 508}, false, 10, 2}};
+    const std::vector<Leg>& rows = testing::Field1PloughRows();
     bool seenAtWork = false;
     for (const Leg& leg : rows) {
         auto stop = [&] {

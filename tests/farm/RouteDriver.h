@@ -2,6 +2,7 @@
 // Drives a vehicle through its own input axes, as a player's fingers would: straight stretches from
 // one point to the next, aiming a little way ahead on the stretch as a driver keeps to a line.
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
@@ -21,6 +22,22 @@ struct Leg {
     float kmh = 15;
     float within = 4;
 };
+
+// Rows along Field1 at the working speed, each over two columns of field parts: down at x = 120, up
+// at 140, down at 160, up at 180, across the top to 100, down, up at 80, and down at 60.
+inline const std::vector<Leg>& Field1PloughRows() {
+    static const std::vector<Leg> rows = {
+        {{120, 0, 508}, false, 10, 2}, {{126, 0, 498}, false, 10, 3}, {{134, 0, 498}, false, 10, 3},
+        {{140, 0, 508}, false, 10, 2}, {{140, 0, 612}, false, 10, 2}, {{146, 0, 622}, false, 10, 3},
+        {{154, 0, 622}, false, 10, 3}, {{160, 0, 612}, false, 10, 2}, {{160, 0, 508}, false, 10, 2},
+        {{166, 0, 498}, false, 10, 3}, {{174, 0, 498}, false, 10, 3}, {{180, 0, 508}, false, 10, 2},
+        {{180, 0, 612}, false, 10, 2}, {{174, 0, 622}, false, 10, 3}, {{106, 0, 622}, false, 10, 3},
+        {{100, 0, 612}, false, 10, 2}, {{100, 0, 508}, false, 10, 2}, {{94, 0, 498}, false, 10, 3},
+        {{86, 0, 498}, false, 10, 3},  {{80, 0, 508}, false, 10, 2},  {{80, 0, 612}, false, 10, 2},
+        {{74, 0, 622}, false, 10, 3},  {{66, 0, 622}, false, 10, 3},  {{60, 0, 612}, false, 10, 2},
+        {{60, 0, 508}, false, 10, 2}};
+    return rows;
+}
 
 class RouteDriver {
 public:

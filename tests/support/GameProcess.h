@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -43,6 +44,18 @@ inline Result Run(const std::string& args, const std::filesystem::path& scratch,
     r.out = Slurp(outFile);
     r.err = Slurp(errFile);
     return r;
+}
+
+// The keys and values of a `prefs list` output (key, kind, value separated by tabs).
+inline std::map<std::string, std::string> ListedKeys(const std::string& out) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a != std::string::npos && b != std::string::npos) keys[line.substr(0, a)] = line.substr(b + 1);
+    }
+    return keys;
 }
 
 } // namespace game_process
