@@ -69,6 +69,25 @@ WorkingEffectData ReadEffect(const DataEntry& e) {
     return d;
 }
 
+// Across the track: opaque in the middle, fading out over its outer quarters, so the tyre marks
+// have soft edges on the field.
+engine::MaterialPtr SoftTrackMaterial() {
+    static const engine::TexturePtr soft = [] {
+        const int across = 32;
+        auto t = std::make_shared<engine::Texture2D>(4, across);
+        t->name = "Soft track";
+        for (int y = 0; y < across; ++y) {
+            const float edge = std::min(static_cast<float>(y) + 0.5f, static_cast<float>(across - y) - 0.5f) /
+                               (0.25f * static_cast<float>(across));
+            const float a = std::clamp(edge, 0.f, 1.f);
+            for (int x = 0; x < 4; ++x) t->SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+        }
+        t->Apply();
+        return t;
+    }();
+    return engine::MakeMaterial(engine::Color::white(), soft);
+}
+
 void RegisterTrackTemplate(engine::World& world, const TrackData& track) {
     world.RegisterTemplate(kTrackTemplate, [track](engine::World& w) {
         GameObject* go = w.CreateGameObject("Track");
@@ -79,6 +98,7 @@ void RegisterTrackTemplate(engine::World& world, const TrackData& track) {
         trail->endColor = {track.color.r, track.color.g, track.color.b, 0};
         trail->minVertexDistance = track.minVertexDistance;
         trail->alignment = engine::LineAlignment::Flat;
+        trail->material = SoftTrackMaterial();
         return go;
     });
 }

@@ -12,6 +12,9 @@ using engine::Vector3;
 namespace {
 
 constexpr int kMaxSide = 2048; // an own picture never grows past this many texels a side
+// The outer share of a mark's radius where it thins out texel by texel, so its edge reads soft from
+// the driving camera; a texel's own noise decides, so painting over it again keeps the same edge.
+constexpr float kSoftRim = 0.4f;
 
 // Hashed noise for the ragged rim of a mark.
 float Noise(int x, int y) {
@@ -130,7 +133,7 @@ int FieldGround::Stamp(engine::MeshRenderer& tile, float u, float v, float width
                 const float dx = (static_cast<float>(x + du * w - cx) + 0.5f) / ru;
                 const float dy = (static_cast<float>(y + dv * h - cy) + 0.5f) / rv;
                 const float d = dx * dx + dy * dy;
-                if (d > 1.f - 0.1f * Noise(x + du * w, y + dv * h)) continue; // a ragged rim
+                if (d > 1.f - kSoftRim * Noise(x + du * w, y + dv * h)) continue; // a soft, ragged rim
                 picture->SetPixel(x, y, brush.GetPixel(x % brush.width(), y % brush.height()));
                 ++written;
             }

@@ -1,5 +1,6 @@
 #include "platform/render/Models.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Transform.h"
@@ -174,53 +175,127 @@ MeshPtr Models::HarvesterBody(const VehicleStyle& s) {
     return b.Build("Harvester body");
 }
 
+namespace {
+
+// One plough body: a leg down from the beam, a curved mouldboard that turns the soil to the right
+// (four plates, each turned and tilted a little more), the share's point and the landside runner.
+void PloughBody(MeshBuilder& b, Vector3 at, const VehicleStyle& s) {
+    const Color board = Shade(kSteel, 1.3f);
+    b.Box(at + Vector3{0, 0.42f, 0.05f}, {0.12f, 0.62f, 0.14f}, s.body);
+    for (int i = 0; i < 4; ++i) {
+        const float t = static_cast<float>(i) / 3.f;
+        BoxAt(b, at + Vector3{0.16f + 0.3f * t, 0.32f + 0.06f * t, 0.26f - 0.34f * t}, {0.5f, 0.55f, 0.05f},
+              Shade(board, 1.f - 0.12f * t), Quaternion::Euler(-8.f, 22.f + 34.f * t, -10.f - 30.f * t));
+    }
+    BoxAt(b, at + Vector3{0.05f, 0.07f, 0.36f}, {0.3f, 0.05f, 0.3f}, kDark, RotY(30));
+    b.Box(at + Vector3{-0.08f, 0.12f, -0.05f}, {0.04f, 0.16f, 0.6f}, kDark);
+}
+
+// A truss boom: two rails with diagonals between them, nozzles hanging below.
+void Boom(MeshBuilder& b, Vector3 from, float length, float side, Color rail) {
+    const float dir = side > 0 ? 1.f : -1.f;
+    for (float y : {0.f, 0.35f}) b.Box(from + Vector3{dir * length / 2, y, 0}, {length, 0.06f, 0.06f}, rail);
+    const int bays = std::max(1, static_cast<int>(length / 0.7f));
+    for (int i = 0; i < bays; ++i) {
+        const float x = dir * (static_cast<float>(i) + 0.5f) * length / static_cast<float>(bays);
+        BoxAt(b, from + Vector3{x, 0.175f, 0}, {0.04f, 0.45f, 0.04f}, rail, RotZ(i % 2 ? 35.f : -35.f));
+        b.Box(from + Vector3{x, -0.1f, 0}, {0.05f, 0.14f, 0.05f}, kDark);
+    }
+}
+
+} // namespace
+
 MeshPtr Models::Machine(MachineKind kind, const VehicleStyle& s) {
     MeshBuilder b;
     switch (kind) {
-    case MachineKind::Plough:
-        b.Box({0, 0.7f, 1.35f}, {0.9f, 0.3f, 0.2f}, s.chassis);
-        BoxAt(b, {0.1f, 0.75f, 0.1f}, {0.15f, 0.15f, 2.6f}, s.body, RotY(15));
-        for (int i = 0; i < 4; ++i) {
-            float z = 0.9f - static_cast<float>(i) * 0.6f, x = -0.2f + static_cast<float>(i) * 0.16f;
-            b.Box({x, 0.42f, z}, {0.08f, 0.6f, 0.08f}, s.body);
-            BoxAt(b, {x + 0.15f, 0.2f, z - 0.1f}, {0.45f, 0.3f, 0.05f}, kSteel, Quaternion::Euler(15, 35, 0));
-            b.Box({x, 0.06f, z + 0.12f}, {0.1f, 0.05f, 0.25f}, kDark);
+    case MachineKind::Plough: {
+        // A mounted four-furrow plough: the headstock at the front, a heavy beam running back and
+        // out to the right, four shining mouldboards along it and a depth wheel at the tail.
+        const float yaw = 24.f, rad = yaw * Mathf::Deg2Rad;
+        const Vector3 along{std::sin(rad), 0, -std::cos(rad)};
+        const Vector3 head{0, 0.78f, 1.05f};
+        b.Box({0, 0.55f, 1.3f}, {1.1f, 0.16f, 0.16f}, s.chassis);             // lower link bar
+        for (float x : {-0.5f, 0.5f}) b.Box({x, 0.55f, 1.38f}, {0.1f, 0.1f, 0.2f}, kDark); // link pins
+        BoxAt(b, {-0.28f, 0.95f, 1.2f}, {0.12f, 0.9f, 0.12f}, s.body, RotZ(-18));   // the A-frame mast
+        BoxAt(b, {0.28f, 0.95f, 1.2f}, {0.12f, 0.9f, 0.12f}, s.body, RotZ(18));
+        b.Box({0, 1.38f, 1.2f}, {0.16f, 0.16f, 0.16f}, kDark);                  // top link eye
+        BoxAt(b, {0, 1.05f, 0.9f}, {0.1f, 0.1f, 0.75f}, s.chassis, RotX(-38));   // brace to the beam
+        const float beam = 3.0f;
+        BoxAt(b, head + along * (beam / 2), {0.2f, 0.2f, beam}, s.body, RotY(-yaw));
+        BoxAt(b, head + along * (beam / 2) + Vector3{0, 0.11f, 0}, {0.08f, 0.02f, beam}, s.trim, RotY(-yaw));
+        for (int i = 0; i < 4; ++i) PloughBody(b, head + along * (0.45f + 0.72f * static_cast<float>(i)) - Vector3{0, 0.78f, 0}, s);
+        // Depth wheel on its arm.
+        const Vector3 tail = head + along * (beam - 0.1f);
+        b.Box(tail + Vector3{0.3f, -0.2f, 0}, {0.5f, 0.08f, 0.08f}, s.body);
+        CylX(b, tail + Vector3{0.6f, -0.45f, 0}, 0.33f, 0.16f, 14, s.tyre);
+        CylX(b, tail + Vector3{0.6f, -0.45f, 0}, 0.17f, 0.2f, 10, s.rim);
+        break;
+    }
+    case MachineKind::Seeder: {
+        // A seed drill: a long hopper with sloping sides and a lid, the coulter discs in a row under
+        // it, a harrow of tines behind and a row marker folded up at each end.
+        b.Box({0, 0.55f, 0}, {3.2f, 0.12f, 0.9f}, s.chassis);
+        b.Box({0, 1.15f, 0}, {3.0f, 0.7f, 1.1f}, s.body);
+        for (float z : {-0.5f, 0.5f}) BoxAt(b, {0, 0.78f, z * 0.8f}, {3.0f, 0.35f, 0.06f}, Shade(s.body, 0.8f), RotX(z > 0 ? -30.f : 30.f));
+        b.Box({0, 1.54f, 0}, {3.1f, 0.08f, 1.2f}, s.trim);                      // lid
+        b.Box({0, 1.6f, -0.55f}, {3.1f, 0.06f, 0.1f}, Shade(s.trim, 0.8f));
+        for (float x : {-1.0f, 0.f, 1.0f}) b.Box({x, 1.2f, 0.565f}, {0.5f, 0.35f, 0.02f}, Color{0.95f, 0.8f, 0.2f, 1}); // labels
+        for (int i = 0; i < 9; ++i) {
+            const float x = -1.4f + static_cast<float>(i) * 0.35f;
+            b.Box({x, 0.38f, -0.3f}, {0.05f, 0.35f, 0.05f}, kDark);
+            CylX(b, {x, 0.18f, -0.38f}, 0.17f, 0.04f, 12, kSteel);
         }
-        CylX(b, {-0.55f, 0.3f, -0.9f}, 0.28f, 0.15f, 12, s.tyre);
-        CylX(b, {-0.55f, 0.3f, -0.9f}, 0.15f, 0.18f, 8, s.rim);
-        b.Box({-0.35f, 0.5f, -0.9f}, {0.35f, 0.08f, 0.08f}, s.body);
-        break;
-    case MachineKind::Seeder:
-        for (float z : {-0.45f, 0.45f}) b.Box({0, 0.6f, z}, {3.0f, 0.12f, 0.15f}, s.chassis);
-        b.Box({0, 1.1f, 0}, {2.8f, 0.8f, 1.0f}, s.body);
-        b.Box({0, 1.55f, 0}, {2.9f, 0.08f, 1.1f}, s.trim);
-        for (int i = 0; i < 8; ++i) {
-            float x = -1.23f + static_cast<float>(i) * 0.35f;
-            b.Box({x, 0.4f, -0.55f}, {0.04f, 0.45f, 0.04f}, kDark);
-            CylX(b, {x, 0.2f, -0.6f}, 0.18f, 0.04f, 10, kSteel);
+        b.Box({0, 0.32f, -0.75f}, {3.1f, 0.06f, 0.06f}, s.chassis);              // harrow bar
+        for (int i = 0; i < 16; ++i)
+            BoxAt(b, {-1.5f + static_cast<float>(i) * 0.2f, 0.18f, -0.82f}, {0.03f, 0.3f, 0.03f}, kSteel, RotX(25));
+        for (float x : {-1.7f, 1.7f}) {
+            b.Box({x, 1.1f, 0}, {0.08f, 1.1f, 0.08f}, s.chassis);                // folded marker arm
+            CylX(b, {x + (x > 0 ? 0.08f : -0.08f), 1.65f, 0}, 0.2f, 0.03f, 12, kSteel);
         }
-        b.Box({0, 0.55f, 1.2f}, {0.15f, 0.1f, 1.4f}, s.chassis);
+        // Drawbar and a step up to the lid.
+        BoxAt(b, {0.45f, 0.55f, 1.05f}, {0.1f, 0.1f, 1.3f}, s.chassis, RotY(-18));
+        BoxAt(b, {-0.45f, 0.55f, 1.05f}, {0.1f, 0.1f, 1.3f}, s.chassis, RotY(18));
+        b.Box({0, 0.55f, 1.75f}, {0.16f, 0.16f, 0.2f}, kDark);
+        for (int i = 0; i < 3; ++i) b.Box({1.2f, 0.7f + static_cast<float>(i) * 0.25f, 0.62f}, {0.35f, 0.04f, 0.12f}, kSteel);
         break;
-    case MachineKind::Sprayer:
-        b.Box({0, 0.62f, -0.2f}, {1.0f, 0.15f, 2.4f}, s.chassis);
-        CylZ(b, {0, 1.25f, -0.2f}, 0.6f, 2.0f, 16, s.trim);
-        b.Cylinder({0, 1.9f, 0.2f}, 0.15f, 0.15f, 10, s.body);
-        for (int i = 0; i < 3; ++i) b.Box({0, 1.25f, -1.0f + static_cast<float>(i) * 0.8f}, {1.23f, 0.08f, 0.1f}, s.body);
-        b.Box({0, 1.0f, -1.5f}, {8.0f, 0.08f, 0.08f}, s.body);
-        for (float x : {-1.5f, 1.5f}) BoxAt(b, {x * 1.5f, 1.15f, -1.5f}, {3.0f, 0.05f, 0.05f}, s.chassis, RotZ(x > 0 ? -5.f : 5.f));
-        for (int i = 0; i < 16; ++i) b.Box({-3.75f + static_cast<float>(i) * 0.5f, 0.9f, -1.5f}, {0.05f, 0.12f, 0.05f}, kDark);
-        b.Box({0, 1.0f, -1.4f}, {0.3f, 0.5f, 0.2f}, s.chassis);
-        b.Box({0, 0.55f, 1.5f}, {0.15f, 0.1f, 1.2f}, s.chassis);
+    }
+    case MachineKind::Sprayer: {
+        // A trailed sprayer: a big white tank on its chassis, a filling dome, and the boom held out
+        // wide behind it on a frame.
+        b.Box({0, 0.62f, -0.2f}, {1.0f, 0.15f, 2.6f}, s.chassis);
+        CylZ(b, {0, 1.35f, -0.2f}, 0.72f, 2.2f, 20, s.trim);
+        for (float z : {-1.3f, 0.9f}) CylZ(b, {0, 1.35f, z}, 0.66f, 0.08f, 20, Shade(s.trim, 0.85f));
+        for (float z : {-0.75f, 0.35f}) CylZ(b, {0, 1.35f, z}, 0.74f, 0.06f, 20, s.body); // straps
+        b.Cylinder({0, 2.1f, 0.1f}, 0.22f, 0.16f, 12, s.body);                  // filling dome
+        b.Box({0, 1.1f, -1.55f}, {0.9f, 0.9f, 0.2f}, s.chassis);                // boom frame
+        b.Box({0, 1.0f, -1.7f}, {0.5f, 0.3f, 0.3f}, s.body);
+        Boom(b, {0.3f, 0.85f, -1.75f}, 4.2f, 1.f, s.body);
+        Boom(b, {-0.3f, 0.85f, -1.75f}, 4.2f, -1.f, s.body);
+        b.Box({0, 0.55f, 1.6f}, {0.15f, 0.12f, 1.2f}, s.chassis);                // drawbar
+        b.Box({0, 0.55f, 2.2f}, {0.2f, 0.16f, 0.16f}, kDark);
         break;
-    case MachineKind::Trolley:
-        b.Box({0, 1.0f, -0.3f}, {2.1f, 0.15f, 3.6f}, s.chassis);
-        for (float x : {-1.01f, 1.01f}) b.Box({x, 1.45f, -0.3f}, {0.08f, 0.8f, 3.6f}, s.body);
-        for (float z : {1.46f, -2.06f}) b.Box({0, 1.45f, z}, {2.1f, 0.8f, 0.08f}, s.body);
-        for (float x : {-1.01f, 1.01f}) b.Box({x, 1.86f, -0.3f}, {0.1f, 0.06f, 3.62f}, s.trim);
+    }
+    case MachineKind::Trolley: {
+        // A tipping trailer: a deep box with ribbed sides on a chassis, mudguards over the wheels,
+        // the drawbar at the front and red lamps at the back.
+        b.Box({0, 0.95f, -0.3f}, {2.2f, 0.15f, 3.8f}, s.chassis);
+        for (float x : {-1.05f, 1.05f}) {
+            b.Box({x, 1.5f, -0.3f}, {0.08f, 1.0f, 3.8f}, s.body);
+            for (int i = 0; i < 5; ++i) b.Box({x * 1.03f, 1.5f, -2.0f + static_cast<float>(i) * 0.85f}, {0.05f, 1.0f, 0.08f}, Shade(s.body, 0.75f));
+            b.Box({x, 2.02f, -0.3f}, {0.12f, 0.07f, 3.84f}, s.trim);
+            b.Box({x * 1.1f, 1.05f, -0.6f}, {0.4f, 0.06f, 1.4f}, kDark);      // mudguard
+        }
+        for (float z : {1.56f, -2.16f}) {
+            b.Box({0, 1.5f, z}, {2.2f, 1.0f, 0.08f}, s.body);
+            b.Box({0, 2.02f, z}, {2.24f, 0.07f, 0.12f}, s.trim);
+        }
+        b.Box({0, 1.05f, -0.3f}, {2.0f, 0.02f, 3.6f}, Shade(s.body, 0.55f));     // the floor inside
         b.Box({0, 0.75f, -0.6f}, {1.2f, 0.2f, 0.3f}, s.chassis);
         BoxAt(b, {0, 0.75f, 2.2f}, {0.15f, 0.12f, 1.6f}, s.chassis, RotX(8));
-        for (float x : {-0.8f, 0.8f}) b.Box({x, 0.95f, -2.1f}, {0.25f, 0.1f, 0.04f}, Color{0.85f, 0.1f, 0.1f, 1});
+        b.Box({0, 0.65f, 2.95f}, {0.22f, 0.16f, 0.18f}, kDark);
+        for (float x : {-0.85f, 0.85f}) b.Box({x, 0.95f, -2.23f}, {0.3f, 0.12f, 0.04f}, Color{0.9f, 0.1f, 0.1f, 1});
         break;
+    }
     }
     return b.Build("Machine");
 }
