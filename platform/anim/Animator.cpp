@@ -1,9 +1,12 @@
 #include "platform/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/anim/LimbIK.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 
 namespace engine {
@@ -141,9 +144,11 @@ bool Animator::Holds(const AnimatorCondition& c) const {
     return false;
 }
 
-void Animator::Step(float dt) {
+void Animator::Step(float dt) { IKPass(Advance(dt)); }
+
+bool Animator::Advance(float dt) {
     Bind();
-    if (!bound_ || bound_->states.empty()) return;
+    if (!bound_ || bound_->states.empty()) return false;
     const std::string& current = currentStateName();
     for (const AnimatorTransition& t : bound_->transitions) {
         if (!t.from.empty() && t.from != current) continue;
@@ -168,10 +173,53 @@ void Animator::Step(float dt) {
         time_ = 0.f;
         break;
     }
-    if (state_ < 0) return;
+    if (state_ < 0) return false;
     const AnimatorState& s = bound_->states[static_cast<size_t>(state_)];
     if (std::isfinite(dt) && dt > 0.f) time_ += dt * speed * s.speed;
     if (s.clip) binding_.Sample(*s.clip, transform(), time_);
+    return s.clip != nullptr;
+}
+
+void Animator::SetIKPosition(AvatarIKGoal g, Vector3 p) { goals_[static_cast<size_t>(g)].position = p; }
+void Animator::SetIKPositionWeight(AvatarIKGoal g, float w) {
+    goals_[static_cast<size_t>(g)].positionWeight = std::isfinite(w) ? Mathf::Clamp01(w) : 0.f;
+}
+void Animator::SetIKRotation(AvatarIKGoal g, Quaternion q) { goals_[static_cast<size_t>(g)].rotation = q; }
+void Animator::SetIKRotationWeight(AvatarIKGoal g, float w) {
+    goals_[static_cast<size_t>(g)].rotationWeight = std::isfinite(w) ? Mathf::Clamp01(w) : 0.f;
+}
+void Animator::SetLookAtPosition(Vector3 p) { lookAt_ = p; }
+void Animator::SetLookAtWeight(float w) { lookWeight_ = std::isfinite(w) ? Mathf::Clamp01(w) : 0.f; }
+
+void Animator::IKPass(bool posed) {
+    const bool anyLimb = ikHead || std::any_of(ikLimbs.begin(), ikLimbs.end(), [](const IKLimb& l) { return l.end; });
+    if (!anyLimb) return;
+    if (!restTaken_) {
+        restTaken_ = true;
+        for (const IKLimb& l : ikLimbs)
+            for (Transform* t : {l.upper.get(), l.lower.get(), l.end.get()})
+                if (t) rest_.emplace_back(t, t->localRotation);
+        if (Transform* h = ikHead.get()) rest_.emplace_back(h, h->localRotation);
+    }
+    if (!posed)
+        for (auto& [t, q] : rest_)
+            if (Transform* tr = t.get()) tr->localRotation = q;
+    for (Goal& g : goals_) g.positionWeight = g.rotationWeight = 0;
+    lookWeight_ = 0;
+    for (AnimatorIKReceiver* r : gameObject()->GetComponents<AnimatorIKReceiver>()) {
+        auto* c = dynamic_cast<Component*>(r);
+        if (!c || c->isActiveAndEnabled()) r->OnAnimatorIK(0);
+    }
+    LookAt(ikHead.get(), lookAt_, lookWeight_);
+    for (size_t i = 0; i < ikLimbs.size(); ++i) {
+        const IKLimb& l = ikLimbs[i];
+        const Goal& g = goals_[i];
+        Transform* lower = l.lower.get();
+        const Vector3 hint = l.hint ? l.hint->position() : (lower ? lower->position() : Vector3{});
+        SolveTwoBone({l.upper.get(), lower, l.end.get()}, g.position, hint, g.positionWeight);
+        if (Transform* end = l.end.get(); end && g.rotationWeight > 0)
+            end->SetRotation(Quaternion::Slerp(end->rotation(), g.rotation, g.rotationWeight));
+    }
 }
 
 void Animator::Update() {

@@ -1,6 +1,7 @@
 #pragma once
 // A small state machine: named parameters drive transitions between states, each state plays a clip
 // on the transforms below the object. Disabled, it stops where it is.
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
 namespace engine {
 
@@ -64,6 +67,21 @@ public:
 
 using AnimatorControllerPtr = std::shared_ptr<AnimatorController>;
 
+enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
+
+// A component on the animator's object that sets the IK goals in each IK pass.
+class AnimatorIKReceiver {
+public:
+    virtual ~AnimatorIKReceiver() = default;
+    virtual void OnAnimatorIK(int layerIndex) = 0;
+};
+
+// A limb the IK pass can move: two bones and the hand or foot; `hint` is a point the elbow or knee
+// bends toward (none: it bends as it already does).
+struct IKLimb {
+    Ref<Transform> upper, lower, end, hint;
+};
+
 class Animator final : public Component {
 public:
     enum class UpdateMode { Normal, UnscaledTime };
@@ -91,12 +109,37 @@ public:
     // Seconds played in the current state.
     float stateTime() const { return time_; }
 
-    // One step: take a transition if one applies, then advance and pose.
+    // The figure for the IK pass. Goals are cleared before every pass; receivers set them again.
+    std::array<IKLimb, 4> ikLimbs; // indexed by AvatarIKGoal
+    Ref<Transform> ikHead;
+    void SetIKPosition(AvatarIKGoal goal, Vector3 position);
+    void SetIKPositionWeight(AvatarIKGoal goal, float weight);
+    void SetIKRotation(AvatarIKGoal goal, Quaternion rotation);
+    void SetIKRotationWeight(AvatarIKGoal goal, float weight);
+    void SetLookAtPosition(Vector3 position);
+    void SetLookAtWeight(float weight);
+    IKLimb& limb(AvatarIKGoal g) { return ikLimbs[static_cast<size_t>(g)]; }
+
+    // One step: take a transition if one applies, advance and pose, then the IK pass.
     void Step(float dt);
     void Update() override;
 
 private:
+    struct Goal {
+        Vector3 position;
+        Quaternion rotation;
+        float positionWeight = 0, rotationWeight = 0;
+    };
+    // Returns whether a clip posed the figure.
+    bool Advance(float dt);
+    void IKPass(bool posed);
     void Bind() const;
+    std::array<Goal, 4> goals_;
+    Vector3 lookAt_;
+    float lookWeight_ = 0;
+    // The limbs' own local rotations, put back before a pass when no clip poses them.
+    std::vector<std::pair<Ref<Transform>, Quaternion>> rest_;
+    bool restTaken_ = false;
     AnimatorParameter* Find(const std::string& name, AnimatorParameterType type, bool forWrite) const;
     bool Holds(const AnimatorCondition& c) const;
 

@@ -16,7 +16,8 @@ struct State {
     std::map<std::string, float> axes;
     std::map<std::string, bool> buttonsFed, buttonsTapped, buttonsNow, buttonsPrev;
     std::array<bool, 3> mouseFed{}, mouseTapped{}, mouseNow{}, mousePrev{};
-    Vector2 mouse;
+    Vector2 mouse, mouseAtFrame, mouseDelta;
+    bool mouseSeen = false; // the first position fed is no travel
     float scrollFed = 0, scroll = 0;
     std::vector<Touch> touches;
     std::string textFed, text;
@@ -37,6 +38,8 @@ float KeyAxis(const std::string& name) {
         return std::clamp(key(KeyCode::W) + key(KeyCode::UpArrow) - key(KeyCode::S) - key(KeyCode::DownArrow), -1.f, 1.f);
     if (name == "Brake" || name == "Jump") return key(KeyCode::Space);
     if (name == "Mouse ScrollWheel") return s.scroll;
+    if (name == "Mouse X") return s.mouseDelta.x * Input::kMouseAxisPerPixel;
+    if (name == "Mouse Y") return s.mouseDelta.y * Input::kMouseAxisPerPixel;
     return 0.f;
 }
 
@@ -101,7 +104,12 @@ void Input::SetButton(const std::string& name, bool down) {
     S().buttonsFed[name] = down;
     if (down) S().buttonsTapped[name] = true;
 }
-void Input::SetMousePosition(Vector2 p) { S().mouse = p; }
+void Input::SetMousePosition(Vector2 p) {
+    auto& s = S();
+    if (!s.mouseSeen) s.mouseAtFrame = p;
+    s.mouseSeen = true;
+    s.mouse = p;
+}
 void Input::SetMouseButton(int b, bool down) {
     if (b < 0 || b >= 3) return;
     S().mouseFed[static_cast<size_t>(b)] = down;
@@ -125,6 +133,8 @@ void Input::BeginFrame() {
     for (size_t i = 0; i < 3; ++i) s.mouseNow[i] = s.mouseFed[i] || s.mouseTapped[i];
     s.mouseTapped = {};
     s.scroll = s.scrollFed;
+    s.mouseDelta = s.mouse - s.mouseAtFrame;
+    s.mouseAtFrame = s.mouse;
     s.scrollFed = 0;
     s.text = std::move(s.textFed);
     s.textFed.clear();

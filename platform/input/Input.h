@@ -31,12 +31,15 @@ struct Touch {
 
 class Input {
 public:
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+
     static bool GetKey(KeyCode k);
     static bool GetKeyDown(KeyCode k);
     static bool GetKeyUp(KeyCode k);
 
     // "Horizontal" (A/D, arrows), "Vertical" (W/S, arrows), "Brake" (space), "Mouse ScrollWheel",
-    // plus any axis set by name. A set value wins over the keys while it is set.
+    // "Mouse X"/"Mouse Y" (the pointer's travel between the last two frame starts, kMouseAxisPerPixel a
+    // pixel, right and up positive), plus any axis set by name. A set value wins while it is set.
     static float GetAxis(const std::string& name);
     static float GetAxisRaw(const std::string& name);
     // Named buttons: "Jump"/"Brake" (space), "Submit" (return), "Cancel" (escape), or set by name.

@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/PointerHandler.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiTree.h"
@@ -47,6 +48,12 @@ Selectable* EventSystem::HandlerFor(GameObject* hit) {
     for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
         for (Selectable* s : t->gameObject()->GetComponents<Selectable>())
             if (s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+PointerHandler* EventSystem::PointerHandlerFor(GameObject* hit) {
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent())
+        if (auto* h = t->gameObject()->GetComponent<PointerHandler>(); h && h->isActiveAndEnabled()) return h;
     return nullptr;
 }
 
@@ -100,8 +107,14 @@ void EventSystem::OnFrameBegin() {
     SetHovered(handler);
 
     if (p.down) PointerDown(p.pos, hit, handler);
-    else if (down_ && p.held) PointerHeld(p.pos);
-    if (p.up && down_) PointerUp(handler);
+    else if (down_ && p.held) {
+        PointerHandlerHeld(p.pos);
+        PointerHeld(p.pos);
+    }
+    if (p.up && down_) {
+        PointerHandlerUp(p.pos);
+        PointerUp(handler);
+    }
 
     if (float wheel = Input::mouseScrollDelta(); wheel != 0.f)
         if (ScrollRect* s = ScrollFor(hit)) s->Scroll(wheel);
@@ -114,6 +127,13 @@ void EventSystem::PointerDown(Vector2 pos, GameObject* hit, Selectable* handler)
     pressPos_ = lastPos_ = pos;
     pressed_ = handler;
     scroll_ = ScrollFor(hit);
+    pointerTarget_ = PointerHandlerFor(hit);
+    pointerLast_ = pos;
+    if (PointerHandler* h = pointerTarget_.get()) {
+        h->pressed_ = true;
+        h->dragging_ = false;
+        h->onPointerDown.Invoke(PointerEventData{pos, pos, {}});
+    }
     if (handler) {
         handler->pointerDown_ = true;
         if (handler->HandlesDrag() && handler->IsUsable()) handler->OnPointerDown(pos);
@@ -136,6 +156,25 @@ void EventSystem::PointerHeld(Vector2 pos) {
         }
     }
     lastPos_ = pos;
+}
+
+void EventSystem::PointerHandlerHeld(Vector2 pos) {
+    PointerHandler* h = pointerTarget_.get();
+    if (!h || !h->isActiveAndEnabled() || pos == pointerLast_) return;
+    if (!h->dragging_ && (pos - pressPos_).magnitude() < h->dragThreshold) return;
+    h->dragging_ = true;
+    const Vector2 delta = pos - pointerLast_;
+    pointerLast_ = pos;
+    h->onDrag.Invoke(PointerEventData{pos, pressPos_, delta});
+}
+
+void EventSystem::PointerHandlerUp(Vector2 pos) {
+    PointerHandler* h = pointerTarget_.get();
+    pointerTarget_ = nullptr;
+    if (!h || !h->isActiveAndEnabled()) return;
+    h->pressed_ = false;
+    h->dragging_ = false;
+    h->onPointerUp.Invoke(PointerEventData{pos, pressPos_, pos - pointerLast_});
 }
 
 void EventSystem::PointerUp(Selectable* handler) {

@@ -13,6 +13,7 @@ namespace engine {
 class GameObject;
 class Selectable;
 class ScrollRect;
+class PointerHandler;
 
 class EventSystem final : public WorldSystem {
 public:
@@ -33,6 +34,8 @@ public:
 
     // The Selectable that handles a hit: the first active, enabled one at or above the object.
     static Selectable* HandlerFor(GameObject* hit);
+    // The same for pointer press, drag and release.
+    static PointerHandler* PointerHandlerFor(GameObject* hit);
 
     // Pointer travel in screen pixels after which a press on a scroll view becomes a drag, not a click.
     float dragThreshold = 10.f;
@@ -42,6 +45,8 @@ private:
     void PointerHeld(Vector2 pos);
     void PointerUp(Selectable* handler);
     void SetHovered(Selectable* s);
+    void PointerHandlerHeld(Vector2 pos);
+    void PointerHandlerUp(Vector2 pos);
     void Unfocus(const Selectable* except);
 
     World* world_;
@@ -50,6 +55,8 @@ private:
     Vector2 pressPos_, lastPos_;
     Ref<Selectable> pressed_, hovered_;
     Ref<ScrollRect> scroll_;
+    Ref<PointerHandler> pointerTarget_;
+    Vector2 pointerLast_;
 };
 
 } // namespace engine

@@ -149,6 +149,22 @@ TEST_F(InputTest, PointerTouchesAndTextAreKeptPerFrame) {
     }
 }
 
+TEST_F(InputTest, MouseAxesAreTheTravelBetweenFrameStarts) {
+    Input::SetMousePosition({500, 300}); // the first position is where the pointer is, not a move
+    Input::BeginFrame();
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0.f);
+    EXPECT_EQ(Input::GetAxis("Mouse Y"), 0.f);
+    Input::SetMousePosition({510, 290});
+    Input::SetMousePosition({530, 280}); // several moves in one frame add up
+    Input::BeginFrame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 30 * Input::kMouseAxisPerPixel);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -20 * Input::kMouseAxisPerPixel);
+    Input::BeginFrame(); // a pointer at rest
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0.f);
+    Input::SetAxis("Mouse X", 0.5f); // automation may set it like any axis
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0.5f);
+}
+
 TEST_F(InputTest, KeysOutsideTheKnownSetAreIgnored) {
     for (KeyCode bad : {KeyCode::None, KeyCode::Count, static_cast<KeyCode>(-1), static_cast<KeyCode>(500)})
         Input::SetKey(bad, true);
