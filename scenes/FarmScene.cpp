@@ -153,35 +153,7 @@ void FarmBuilder::Ground() {
 
 void FarmBuilder::Fields() {
     GameObject* holder = Make("Fields", nullptr);
-    const float spacing = layout.fieldPartSpacing;
-    for (const FieldLayout& f : layout.fields) {
-        GameObject* field = Make(f.fieldName, holder->transform(), {f.center.x, 0, f.center.y});
-        field->tag = tags::FieldEntrance;
-        // The entrance trigger sits at the gate on the lane.
-        Box(field, {14, 3, 6}, true, {f.entrance.x - f.center.x, 1.5f, f.entrance.y - f.center.y});
-
-        GameObject* tiles = Make("Ground", field->transform()); // layout::FieldGround
-        const int tx = 2, tz = 2;
-        for (int i = 0; i < tx; ++i)
-            for (int k = 0; k < tz; ++k)
-                Make("Tile", tiles->transform(),
-                     {(i + 0.5f) * f.size.x / tx - f.size.x / 2, 0.03f, (k + 0.5f) * f.size.y / tz - f.size.y / 2});
-
-        GameObject* parts = Make("FieldParts", field->transform());
-        const int nx = std::max(1, static_cast<int>(f.size.x / spacing));
-        const int nz = std::max(1, static_cast<int>(f.size.y / spacing));
-        for (int i = 0; i < nx; ++i)
-            for (int k = 0; k < nz; ++k) {
-                GameObject* part = Make("FieldPart", parts->transform(),
-                                        {(i + 0.5f) * f.size.x / nx - f.size.x / 2, 0.5f,
-                                         (k + 0.5f) * f.size.y / nz - f.size.y / 2});
-                part->tag = tags::FieldPart;
-                Box(part, {f.size.x / nx * 0.8f, 1, f.size.y / nz * 0.8f}, true);
-            }
-        parts->SetActive(false); // active only while a machine stands in the field
-
-        Make("Farmers", field->transform());
-    }
+    for (const FieldLayout& f : layout.fields) LayOutField(world, holder->transform(), f, layout.fieldPartSpacing);
 }
 
 void FarmBuilder::Vehicles() {
@@ -228,6 +200,50 @@ void FarmBuilder::Vehicles() {
 }
 
 } // namespace
+
+GameObject* LayOutField(engine::World& world, Transform* parent, const FieldLayout& f, float partSpacing) {
+    auto make = [&](const std::string& n, Transform* p, Vector3 local = {}) {
+        GameObject* go = world.CreateGameObject(n);
+        go->transform()->SetParent(p, false);
+        go->transform()->localPosition = local;
+        return go;
+    };
+    auto trigger = [](GameObject* go, Vector3 size, Vector3 center = {}) {
+        auto* b = go->AddComponent<engine::BoxCollider>();
+        b->size = size;
+        b->center = center;
+        b->isTrigger = true;
+    };
+    GameObject* field = world.CreateGameObject(f.fieldName);
+    if (parent) field->transform()->SetParent(parent, false);
+    field->transform()->localPosition = {f.center.x, 0, f.center.y};
+    field->tag = tags::FieldEntrance;
+    // The entrance trigger sits at the gate on the lane.
+    trigger(field, {14, 3, 6}, {f.entrance.x - f.center.x, 1.5f, f.entrance.y - f.center.y});
+
+    GameObject* tiles = make("Ground", field->transform()); // layout::FieldGround
+    const int tx = 2, tz = 2;
+    for (int i = 0; i < tx; ++i)
+        for (int k = 0; k < tz; ++k)
+            make("Tile", tiles->transform(),
+                 {(i + 0.5f) * f.size.x / tx - f.size.x / 2, 0.03f, (k + 0.5f) * f.size.y / tz - f.size.y / 2});
+
+    GameObject* parts = make("FieldParts", field->transform());
+    const int nx = std::max(1, static_cast<int>(f.size.x / partSpacing));
+    const int nz = std::max(1, static_cast<int>(f.size.y / partSpacing));
+    for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < nz; ++k) {
+            GameObject* part = make("FieldPart", parts->transform(),
+                                    {(i + 0.5f) * f.size.x / nx - f.size.x / 2, 0.5f,
+                                     (k + 0.5f) * f.size.y / nz - f.size.y / 2});
+            part->tag = tags::FieldPart;
+            trigger(part, {f.size.x / nx * 0.8f, 1, f.size.y / nz * 0.8f});
+        }
+    parts->SetActive(false); // active only while a machine stands in the field
+
+    make("Farmers", field->transform());
+    return field;
+}
 
 GameObject* BuildVehicleObject(engine::World& world, Transform* parent, const VehicleLayout& v, const std::string& tag) {
     GameObject* go = world.CreateGameObject(v.name);

@@ -22,6 +22,12 @@ void BuildFarmScene(engine::World& world);
 GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout);
 
 // Pieces of the farm builder that tests build with too, so a test farm cannot drift from the game.
+// A field as the farm lays it out: its root at the field's centre, tagged as the entrance, with the
+// entrance trigger at its gate; the ground tiles (layout::FieldGround), a grid of parts `partSpacing`
+// apart (inactive until a machine stands in the field) and the farm workers' holder. Its behaviour
+// comes from the fields' builder, its entrance's reach from the machines' builder.
+engine::GameObject* LayOutField(engine::World& world, engine::Transform* parent, const FieldLayout& f,
+                                float partSpacing);
 // A drivable vehicle's object as the farm lays it out (tractors and the harvester): body, controller at
 // its top speed, camera settings, engine sound, box and driver seat.
 engine::GameObject* BuildVehicleObject(engine::World& world, engine::Transform* parent, const VehicleLayout& v,

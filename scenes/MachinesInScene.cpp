@@ -178,8 +178,8 @@ void PutOnMachine(engine::World& world, GameManager& gm, GameObject* go, JobToDo
     }
 }
 
-// A field counts as entered anywhere inside it, not only at its gate, so leaving the gate for the
-// rows does not end the work.
+} // namespace
+
 void CoverField(engine::World& world, const FieldLayout& f) {
     GameObject* holder = world.Find("Fields");
     Transform* root = holder ? holder->transform()->Find(f.fieldName) : nullptr;
@@ -192,8 +192,6 @@ void CoverField(engine::World& world, const FieldLayout& f) {
     box->center = {(lo.x + hi.x) / 2, box->center.y, (lo.y + hi.y) / 2};
     box->size = {hi.x - lo.x, box->size.y, hi.y - lo.y};
 }
-
-} // namespace
 
 MachineryData LoadMachineryData(const DataFile& file) {
     const DataEntry root = file.root();

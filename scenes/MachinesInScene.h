@@ -49,6 +49,10 @@ struct MachineryData {
 MachineryData LoadMachineryData(const DataFile& file);
 MachineryData LoadMachineryData(); // data/machinery.json
 
+// Makes the entrance trigger of a field the farm builder laid out reach over the whole field and
+// its gate, so leaving the gate for the rows does not end the work.
+void CoverField(engine::World& world, const FieldLayout& f);
+
 // Runs inside the farm's build, after the farm builder laid out vehicles, machines and places.
 void BuildMachinesInScene(engine::World& world, GameManager& gm, const FarmLayout& layout, const MachineryData& data);
 void BuildMachinesInScene(engine::World& world, GameManager& gm, const FarmLayout& layout); // data/machinery.json

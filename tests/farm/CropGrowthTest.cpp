@@ -126,7 +126,10 @@ TEST_F(CropGrowthTest, OnePartInFiveGetsACropAndANewCropIsASprout) {
     keys::CropTimerForSpraying("Big").Set("2025-06-01 10:00:00");
     Store("Big", Status::seeded);
     Store("Bare", Status::seeded);
-    Build({FieldSpec{"Big", Status::seeded, CropToGrow::corn, 2000}, FieldSpec{"Bare", Status::seeded, CropToGrow::corn, 0}});
+    // 50 × 40 parts, and a field with none.
+    Build({FieldSpec{"Big", Status::seeded, CropToGrow::corn, {500, 400}},
+           FieldSpec{"Bare", Status::seeded, CropToGrow::corn, {100, 60}, true}});
+    ASSERT_EQ(field(0)->totalfieldParts, 2000);
 
     const auto crops = CropsOf(field(0));
     EXPECT_NEAR(static_cast<double>(crops.size()), 400, 60);

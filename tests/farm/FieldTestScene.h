@@ -1,9 +1,7 @@
 #pragma once
-// Small farms for field tests: the fields laid out as the farm builder lays them out, their
-// behaviour put on by the real fields builder, a farm manager with the field pop-up, and a wall
-// clock that starts at a chosen time and moves with game frames and when the test moves it.
-#include <algorithm>
-#include <cmath>
+// Small farms for field tests: the fields laid out by the farm builder in a row, their behaviour
+// put on by the real fields builder, a farm manager with the field pop-up, and a wall clock that
+// starts at a chosen time and moves with game frames and when the test moves it.
 #include <string>
 #include <vector>
 
@@ -13,23 +11,27 @@
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/Tags.h"
 #include "scenes/FarmDressing.h"
-#include "scenes/FieldsInScene.h"
+#include "scenes/FarmScene.h"
+#include "tests/farm/FarmFields.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm::testing {
 
 inline engine::DateTime At(const std::string& text) { return *engine::DateTime::Parse(text); }
 
+// A field of `size` (x, z); the farm builder lays its parts 10 m apart: 10 × 6 of them by default.
 struct FieldSpec {
     std::string name = "Field1";
     fieldCurrentStatus status = fieldCurrentStatus::fresh;
     CropToGrow crop = CropToGrow::corn;
-    int parts = 60;
+    engine::Vector2 size{100, 60};
+    bool bare = false; // its parts taken away: nothing for a crop to stand on
 };
 
 class FieldTest : public FarmTest {
 protected:
-    static constexpr float kFieldSize = 100.f;
+    static constexpr float kPartSpacing = 10.f;
+    static constexpr float kFieldsApart = 20.f;
 
     FieldTest() {
         auto clock = std::make_unique<engine::SteppedWallClock>(At("2025-06-01 10:00:00"));
@@ -51,18 +53,30 @@ protected:
             gm->FieldPopUpStatus = popUp = MakePopUp();
             gm->JobPerText = Label("JobProgressBox", "JobPerText");
             gm->TimeLeftText = Label("TimeBox", "TimeLeftText");
-            engine::GameObject* holder = world.CreateGameObject("Fields");
+            layout.fieldPartSpacing = kPartSpacing;
+            float x = 0;
             for (const FieldSpec& s : specs) {
-                LayOutField(holder, s);
                 FieldLayout f;
                 f.fieldName = s.name;
                 f.status = s.status;
                 f.crop = s.crop;
-                f.timeForJobs = {240, 260, 180, 300};
-                f.size = {kFieldSize, kFieldSize};
+                f.timeForJobs = kTestJobTimes;
+                f.size = s.size;
+                f.center = {x + s.size.x / 2, 0};
+                f.entrance = {f.center.x, -s.size.y / 2 - 5}; // the gate on the lane, as on the farm
+                x += s.size.x + kFieldsApart;
                 layout.fields.push_back(f);
             }
-            BuildFieldsInScene(world, *gm, layout, LoadFieldsData());
+            BuildFarmFields(world, *gm, layout);
+            for (size_t i = 0; i < specs.size(); ++i)
+                if (specs[i].bare) {
+                    engine::Transform* holder = world.Find("Fields")->transform()->Find(specs[i].name)->Find("FieldParts");
+                    const std::vector<engine::Transform*> parts = holder->children();
+                    for (engine::Transform* part : parts) {
+                        part->SetParent(nullptr, false); // out of the field before it counts them
+                        engine::Destroy(part->gameObject());
+                    }
+                }
         });
         for (auto& f : gm->AllFields) fields.push_back(static_cast<InitializeCrops*>(f.get()));
     }
@@ -117,16 +131,17 @@ protected:
         return layout::PopUpTextsOf(popUp)->transform()->Find(label)->gameObject()->GetComponent<engine::Text>()->text;
     }
 
-    // A tractor (tag "Player") with a body, an engine sound and a controller.
+    // A tractor (tag "Player") or the harvester built as the farm builds vehicles, its engine
+    // running, standing away from the fields: the test says when it enters one.
     engine::GameObject* MakeVehicle(const std::string& tag) {
-        engine::GameObject* v = world.CreateGameObject(tag == "Player" ? "Tractor0" : "Harvestor");
-        v->tag = tag;
+        VehicleLayout layout;
+        layout.name = tag == tags::Tractor ? "Tractor0" : "Harvestor";
+        layout.position = {0, 0, -1000};
+        engine::GameObject* v = BuildVehicleObject(world, nullptr, layout, tag);
         // Simulated, but away from gravity so only the braking changes its speed.
-        v->AddComponent<engine::Rigidbody>()->useGravity = false;
-        v->AddComponent<engine::VehicleController>();
-        auto* engineSound = v->AddComponent<engine::AudioSource>();
+        v->GetComponent<engine::Rigidbody>()->useGravity = false;
+        auto* engineSound = v->GetComponent<engine::AudioSource>();
         engineSound->clip = StockSound("engine");
-        engineSound->loop = true;
         engineSound->Play();
         return v;
     }
@@ -157,27 +172,6 @@ private:
     engine::Text* Label(const std::string& box, const std::string& name) {
         engine::GameObject* b = world.CreateGameObject(box);
         return Child(b, name)->AddComponent<engine::Text>();
-    }
-    // As the farm builder does: ground tiles in child 0, the parts, the farm workers' holder.
-    void LayOutField(engine::GameObject* holder, const FieldSpec& s) {
-        engine::GameObject* root = Child(holder, s.name);
-        root->tag = tags::FieldEntrance;
-        engine::GameObject* tiles = Child(root, "Ground");
-        for (int i = 0; i < 4; ++i)
-            Child(tiles, "Tile")->transform()->localPosition = {(i % 2 - 0.5f) * kFieldSize / 2, 0.03f,
-                                                                (i / 2 - 0.5f) * kFieldSize / 2};
-        engine::GameObject* parts = Child(root, "FieldParts");
-        const int perRow = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(s.parts))));
-        const float spacing = kFieldSize / static_cast<float>(perRow);
-        for (int i = 0; i < s.parts; ++i) {
-            engine::GameObject* part = Child(parts, "FieldPart");
-            part->tag = tags::FieldPart;
-            part->transform()->localPosition = {(static_cast<float>(i % perRow) + 0.5f) * spacing - kFieldSize / 2, 0.5f,
-                                                (static_cast<float>(i / perRow) + 0.5f) * spacing - kFieldSize / 2};
-            part->AddComponent<engine::BoxCollider>()->isTrigger = true;
-        }
-        parts->SetActive(false);
-        Child(root, "Farmers");
     }
 };
 

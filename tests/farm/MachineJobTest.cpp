@@ -161,21 +161,22 @@ protected:
     }
     // The tractor drives so that its machine (3.2 m behind) reaches `along` in Field1.
     void MachineTo(float along) { DriveTo(Inside(0, along + 3.2f)); }
-    float PartAlong(int i) const { return 10 + 4.f * static_cast<float>(i); }
+    // The machine centred on part `i` of Field1: over it and short of the next.
+    void MachineOver(int i) { MachineTo(PartAlong(0, i)); }
 };
 
 TEST_F(MachineWorkTest, EachPartCountsOnceAndAJobCompletesOnlyAbove85Percent) {
-    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 20, 4, 100}});
+    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 20}});
     MachineJob* plough = Rig(JobToDo::plowing);
     StartWorking();
     const int xp = keys::TotalXP.Get();
 
-    MachineTo(PartAlong(9) + 1.6f); // over the first ten parts
+    MachineOver(9); // over the first ten parts
     EXPECT_EQ(plough->HowMuchfieldPartsDone, 10);
-    MachineTo(PartAlong(2)); // back over parts already done
+    MachineOver(2); // back over parts already done
     EXPECT_EQ(plough->HowMuchfieldPartsDone, 10) << "a part counts once per job";
 
-    MachineTo(PartAlong(16) + 1.6f); // the 17th part: 85 %
+    MachineOver(16); // the 17th part: 85 %
     EXPECT_EQ(plough->HowMuchfieldPartsDone, 17);
     EXPECT_DOUBLE_EQ(gm->JobDonePer, 85.0);
     EXPECT_EQ(gm->JobPerText->text, "85%");
@@ -183,7 +184,7 @@ TEST_F(MachineWorkTest, EachPartCountsOnceAndAJobCompletesOnlyAbove85Percent) {
     EXPECT_EQ(Stored(), "fresh") << "exactly 85 % does not complete";
     EXPECT_FALSE(gm->GameWinPanel->activeSelf());
 
-    MachineTo(PartAlong(17) + 1.6f); // the 18th: 90 %
+    MachineOver(17); // the 18th: 90 %
     Frames(2);
     EXPECT_EQ(Stored(), "soiled");
     EXPECT_TRUE(gm->GameWinPanel->activeSelf());
@@ -198,10 +199,10 @@ TEST_F(MachineWorkTest, EachPartCountsOnceAndAJobCompletesOnlyAbove85Percent) {
 }
 
 TEST_F(MachineWorkTest, LeavingTheFieldPausesTheWorkAndComingBackResumesIt) {
-    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10, 4, 60}});
+    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10}});
     MachineJob* plough = Rig(JobToDo::plowing);
     StartWorking();
-    MachineTo(PartAlong(2) + 1.6f);
+    MachineOver(2);
     ASSERT_EQ(plough->HowMuchfieldPartsDone, 3);
     Seconds(1.2);
     EXPECT_TRUE(plough->Effects->activeSelf());
@@ -224,12 +225,12 @@ TEST_F(MachineWorkTest, LeavingTheFieldPausesTheWorkAndComingBackResumesIt) {
     EXPECT_FALSE(plough->Effects->activeSelf()) << "the effects come a second later";
     Seconds(1.1);
     EXPECT_TRUE(plough->Effects->activeSelf());
-    MachineTo(PartAlong(4) + 1.6f);
+    MachineOver(4);
     EXPECT_EQ(plough->HowMuchfieldPartsDone, 5) << "counting resumes from the parts already done";
 }
 
 TEST_F(MachineWorkTest, DetachedInTheFieldTheTractorKeepsTheFieldsSpeedOnlyUntilItLeaves) {
-    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10, 4, 60}});
+    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10}});
     MachineJob* plough = Rig(JobToDo::plowing);
     StartWorking();
     const float working = TopSpeed(tractor);
@@ -247,16 +248,16 @@ TEST_F(MachineWorkTest, DetachedInTheFieldTheTractorKeepsTheFieldsSpeedOnlyUntil
 }
 
 TEST_F(MachineWorkTest, AnotherFieldDoesNotCountWhileAJobIsSetUp) {
-    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10, 4, 60},
-               FieldSpot{"Field2", Status::fresh, CropToGrow::corn, {40, 0, 60}, 10, 4, 60}});
+    BuildFarm({FieldSpot{"Field1", Status::fresh, CropToGrow::corn, {0, 0, 60}, 10},
+               FieldSpot{"Field2", Status::fresh, CropToGrow::corn, {40, 0, 60}, 10}});
     MachineJob* plough = Rig(JobToDo::plowing);
     StartWorking();
-    MachineTo(PartAlong(1) + 1.6f);
+    MachineOver(1);
     ASSERT_EQ(plough->HowMuchfieldPartsDone, 2);
 
     DriveTo(Outside(0, 8));
     DriveTo(Outside(1, 8));
-    DriveTo(Inside(1, PartAlong(6) + 3.2f));
+    DriveTo(Inside(1, PartAlong(1, 6) + 3.2f));
     Frames(2);
     EXPECT_FALSE(popUp->activeSelf());
     EXPECT_TRUE(fields[1]->FieldParts->activeSelf());
@@ -267,7 +268,7 @@ TEST_F(MachineWorkTest, AnotherFieldDoesNotCountWhileAJobIsSetUp) {
 }
 
 TEST_F(MachineWorkTest, AWarningIsShownOncePerStay) {
-    BuildFarm({FieldSpot{"Field1", Status::soiled, CropToGrow::corn, {0, 0, 60}, 10, 4, 60}});
+    BuildFarm({FieldSpot{"Field1", Status::soiled, CropToGrow::corn, {0, 0, 60}, 10}});
     Rig(JobToDo::plowing);
     DriveTo(Inside(0, 4));
     Frames(2);
@@ -284,10 +285,10 @@ TEST_F(MachineWorkTest, AWarningIsShownOncePerStay) {
 
 TEST_F(MachineWorkTest, SeedingGrowsACropOneTimeInThreeWithItsColliderOff) {
     keys::CropInSeeder.Set("corn");
-    BuildFarm({FieldSpot{"Field1", Status::soiled, CropToGrow::corn, {0, 0, 60}, 45, 4, 200}});
+    BuildFarm({FieldSpot{"Field1", Status::soiled, CropToGrow::corn, {0, 0, 60}, 45}});
     MachineJob* seeder = Rig(JobToDo::seeding);
     StartWorking();
-    MachineTo(PartAlong(44) + 1.6f);
+    MachineOver(44);
     Frames(2);
     ASSERT_EQ(Stored(), "seeded");
     EXPECT_NE(keys::CropTimerForSpraying("Field1").Get(), "") << "the spraying countdown runs";
@@ -323,7 +324,7 @@ TEST_P(MachineCropTest, TouchedCropsCountUntilTheJobIsDone) {
     keys::CurrentStatus("Field1").Set(std::string(StatusName(c.status)));
     keys::CropIsfullyGrownForSpraying("Field1").Set(c.machine == JobToDo::spraying);
     keys::CropIsfullyGrown("Field1").Set(c.machine == JobToDo::harvesting);
-    BuildFarm({FieldSpot{"Field1", c.status, CropToGrow::corn, {0, 0, 60}, 30, 4, 150}});
+    BuildFarm({FieldSpot{"Field1", c.status, CropToGrow::corn, {0, 0, 60}, 30}});
     const auto before = CropsOf(fields[0]);
     ASSERT_GE(before.size(), 3u);
     ASSERT_EQ(fields[0]->totalCropsInitialized, static_cast<int>(before.size()));
@@ -331,7 +332,7 @@ TEST_P(MachineCropTest, TouchedCropsCountUntilTheJobIsDone) {
     auto [vehicle, machine] = ArriveWith(c.machine, 2);
     gm->ClosePanel(popUp);
     gm->StartingJobToggle();
-    DriveTo(vehicle, Inside(0, 145), 3);
+    DriveTo(vehicle, Inside(0, PartAlong(0, 29) + 3.2f), 3); // the machine over the last part
     Frames(2);
 
     EXPECT_EQ(Stored(), c.after);
@@ -353,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, MachineCropTest,
 TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
     keys::CurrentStatus("Field1").Set("canstartspraying");
     keys::CropIsfullyGrownForSpraying("Field1").Set(true);
-    BuildFarm({FieldSpot{"Field1", Status::canstartspraying, CropToGrow::corn, {0, 0, 60}, 30, 4, 150}});
+    BuildFarm({FieldSpot{"Field1", Status::canstartspraying, CropToGrow::corn, {0, 0, 60}, 30}});
     MachineJob* sprayer = Rig(JobToDo::spraying);
     StartWorking(2);
     // The first crop along the row.
@@ -362,8 +363,7 @@ TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
     GameObject* first = *std::min_element(crops.begin(), crops.end(), [](GameObject* a, GameObject* b) {
         return a->transform()->localPosition.z < b->transform()->localPosition.z;
     });
-    const float along = first->transform()->localPosition.z + 75;
-    MachineTo(along);
+    MachineTo(Along(0, first));
     EXPECT_EQ(sprayer->HowMuchfieldPartsDone, 1);
     EXPECT_FALSE(first->GetComponent<engine::BoxCollider>()->enabled());
     for (auto* r : first->GetComponentsInChildren<engine::MeshRenderer>(true))
@@ -373,14 +373,14 @@ TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
 TEST_F(MachineWorkTest, AFieldWithNoCropsCountedIsDoneWithTheFirstCrop) {
     keys::CurrentStatus("Field1").Set("canstartharvesting");
     keys::CropIsfullyGrown("Field1").Set(true);
-    BuildFarm({FieldSpot{"Field1", Status::canstartharvesting, CropToGrow::corn, {0, 0, 60}, 30, 4, 150}});
+    BuildFarm({FieldSpot{"Field1", Status::canstartharvesting, CropToGrow::corn, {0, 0, 60}, 30}});
     MachineJob* harvester = MakeHarvester(Outside(0));
     DriveTo(harvester->gameObject(), Inside(0, 2));
     Frames(2);
     gm->ClosePanel(popUp);
     gm->StartingJobToggle();
     fields[0]->totalCropsInitialized = 0;
-    DriveTo(harvester->gameObject(), Inside(0, 145), 3);
+    DriveTo(harvester->gameObject(), Inside(0, PartAlong(0, 29) + 3.2f), 3); // past the last part
     Frames(2);
     EXPECT_EQ(Stored(), "harvested");
     EXPECT_DOUBLE_EQ(gm->JobDonePer, 100.0) << "a whole job, not a division by nothing";

@@ -1,10 +1,9 @@
 #pragma once
 // Small farms for machine tests, on real physics: a farm manager with the panels and buttons a
-// machine uses, fields laid out as the farm lays them out (an entrance volume over the field, a row
-// of parts) with the fields' own behaviour, a tractor with its attach zone, towed machines and a
-// harvester built as the farm builds them. Vehicles are kinematic bodies the test moves frame by
+// machine uses, fields laid out by the farm builder as one row of parts with the fields' own
+// behaviour and the machines' reach of their entrance, a tractor with its attach zone, towed
+// machines and a harvester built as the farm builds them. Vehicles are kinematic bodies the test moves frame by
 // frame, so every trigger event comes from the physics world.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@
 #include "platform/vehicle/VehicleCameraSettings.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/FarmScene.h"
-#include "scenes/FieldsInScene.h"
+#include "tests/farm/FarmFields.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm::testing {
@@ -32,17 +31,14 @@ namespace farm::testing {
 using engine::GameObject;
 using engine::Vector3;
 
-// A field at `at` (its centre), `width` across x, with `parts` field parts in one row along +z
-// starting `firstPart` metres in, `spacing` apart; the entrance volume covers the whole field.
+// A field centred at `at`, one part wide and `parts` long along +z, its parts 4 m apart; its gate
+// lies on the -z side, 5 m off the field as on the farm.
 struct FieldSpot {
     std::string name = "Field1";
     fieldCurrentStatus status = fieldCurrentStatus::fresh;
     CropToGrow crop = CropToGrow::corn;
     Vector3 at;
     int parts = 10;
-    float spacing = 4;
-    float length = 60; // along z
-    float width = 20;
 };
 
 // Moves a kinematic vehicle straight towards `target` at `speed` metres a second, turning its nose
@@ -75,6 +71,8 @@ public:
 
 class MachineTest : public FarmTest {
 protected:
+    static constexpr float kPartSpacing = 4;
+
     MachineTest() {
         auto clock = std::make_unique<engine::SteppedWallClock>(*engine::DateTime::Parse("2025-06-01 10:00:00"));
         world.services.clock = std::move(clock);
@@ -104,18 +102,19 @@ protected:
             box->size = {1000, 1, 1000};
             box->center = {0, -0.5f, 0};
 
-            GameObject* holder = world.CreateGameObject("Fields");
             for (const FieldSpot& s : spots) {
-                LayOutField(holder, s);
                 FieldLayout f;
                 f.fieldName = s.name;
                 f.status = s.status;
                 f.crop = s.crop;
-                f.timeForJobs = {240, 260, 180, 300};
-                f.size = {s.width, s.length};
+                f.timeForJobs = kTestJobTimes;
+                f.size = {kPartSpacing, kPartSpacing * static_cast<float>(s.parts)};
+                f.center = {s.at.x, s.at.z};
+                f.entrance = {s.at.x, s.at.z - f.size.y / 2 - 5};
                 layout.fields.push_back(f);
             }
-            BuildFieldsInScene(world, *gm, layout, LoadFieldsData());
+            layout.fieldPartSpacing = kPartSpacing;
+            BuildFarmFields(world, *gm, layout);
 
             GameObject* camera = world.CreateGameObject("VehicleCamera");
             cam = camera->AddComponent<engine::VehicleCamera>();
@@ -250,14 +249,19 @@ protected:
     }
     void DriveTo(Vector3 target, float speed = 4) { DriveTo(tractor, target, speed); }
 
-    // The world position of field `i`'s entrance side (its -z edge) and of a point inside it.
-    Vector3 Outside(size_t i, float before = 12) const {
-        const Vector3 c = fields.at(i)->transform()->position();
-        return {c.x, 0, c.z - spots_.at(i).length / 2 - before};
-    }
+    // Points of field `i` measured from where its entrance volume begins on the gate's side: one
+    // `before` metres short of it, one `along` metres in, and how far in its part `k` lies.
+    Vector3 Outside(size_t i, float before = 12) const { return Inside(i, -before); }
     Vector3 Inside(size_t i, float along) const {
         const Vector3 c = fields.at(i)->transform()->position();
-        return {c.x, 0, c.z - spots_.at(i).length / 2 + along};
+        return {c.x, 0, EntranceStart(i) + along};
+    }
+    float PartAlong(size_t i, int k) const {
+        return fields.at(i)->FieldParts->transform()->GetChild(k)->position().z - EntranceStart(i);
+    }
+    // Where crop or part `object` of field `i` lies, measured the same way.
+    float Along(size_t i, const GameObject* object) const {
+        return object->transform()->position().z - EntranceStart(i);
     }
 
     std::string Title() const { return PopUpText("title"); }
@@ -325,29 +329,10 @@ private:
         b->SetActive(false);
         return Child(b, name)->AddComponent<engine::Text>();
     }
-    void LayOutField(GameObject* holder, const FieldSpot& s) {
-        spots_.push_back(s);
-        GameObject* root = Child(holder, s.name);
-        root->tag = tags::FieldEntrance;
-        root->transform()->localPosition = s.at;
-        auto* entrance = root->AddComponent<engine::BoxCollider>();
-        entrance->isTrigger = true;
-        entrance->size = {s.width, 3, s.length};
-        entrance->center = {0, 1.5f, 0};
-        Child(Child(root, "Ground"), "Tile");
-        GameObject* parts = Child(root, "FieldParts");
-        for (int i = 0; i < s.parts; ++i) {
-            GameObject* part = Child(parts, "FieldPart");
-            part->tag = tags::FieldPart;
-            part->transform()->localPosition = {0, 0.5f, -s.length / 2 + 10 + s.spacing * static_cast<float>(i)};
-            auto* box = part->AddComponent<engine::BoxCollider>();
-            box->isTrigger = true;
-            box->size = {3, 1, 1};
-        }
-        parts->SetActive(false);
-        Child(root, "Farmers");
+    float EntranceStart(size_t i) const {
+        const auto* entrance = fields.at(i)->GetComponent<engine::BoxCollider>();
+        return fields.at(i)->transform()->position().z + entrance->center.z - entrance->size.z / 2;
     }
-    std::vector<FieldSpot> spots_;
 };
 
 } // namespace farm::testing
