@@ -170,19 +170,9 @@ void FarmBuilder::Vehicles() {
         AddAttachZone(world, tractor);
         tractor->SetActive(false); // the chosen one is shown at farm start
     }
-    GameObject* harvester = vehicle(layout.harvester, tags::Harvester);
-    harvester->AddComponent<engine::Animator>()->controller = machineAnimation;
+    GameObject* harvester = BuildHarvesterObject(world, holder->transform(), layout.harvester, machineAnimation);
+    gm->Vehicles.push_back(harvester->GetComponent<engine::VehicleController>());
     harvester->GetComponent<engine::VehicleController>()->SetEnabled(false);
-    GameObject* tag = Make("Tag", harvester->transform(), {0, 5, 0});
-    Make("Owned", tag->transform())->AddComponent<engine::Text>(); // its machine says whether it is owned
-    GameObject* effects = Make("Effects", harvester->transform());
-    effects->SetActive(false);
-    GameObject* centre = Make("HarviCenter", harvester->transform());
-    centre->tag = tags::HarvesterCenter;
-    // What the selling point and its sides feel: a body of its own riding along, so what it touches
-    // in the fields is not told to the harvester's own work as well.
-    Box(centre, {1.5f, 2, 1.5f}, true, {0, 1, 0});
-    centre->AddComponent<engine::Rigidbody>()->isKinematic = true;
     GameObject* harvesterHome = Make(layout.harvester.objectName + "Home", nullptr, layout.harvester.position);
     harvesterHome->transform()->SetLocalEulerAngles({0, layout.harvester.yaw, 0});
     auto* harvesterPlace = harvester->AddComponent<SavePosition>();
@@ -269,6 +259,32 @@ GameObject* BuildVehicleObject(engine::World& world, Transform* parent, const Ve
     return go;
 }
 
+GameObject* BuildHarvesterObject(engine::World& world, Transform* parent, const VehicleLayout& v,
+                                 const engine::AnimatorControllerPtr& animation) {
+    auto make = [&](const std::string& n, Transform* p, Vector3 local = {}) {
+        GameObject* go = world.CreateGameObject(n);
+        go->transform()->SetParent(p, false);
+        go->transform()->localPosition = local;
+        return go;
+    };
+    GameObject* harvester = BuildVehicleObject(world, parent, v, tags::Harvester);
+    harvester->AddComponent<engine::Animator>()->controller = animation;
+    GameObject* tag = make("Tag", harvester->transform(), {0, 5, 0});
+    make("Owned", tag->transform())->AddComponent<engine::Text>(); // its machine says whether it is owned
+    GameObject* effects = make("Effects", harvester->transform());
+    effects->SetActive(false);
+    GameObject* centre = make("HarviCenter", harvester->transform());
+    centre->tag = tags::HarvesterCenter;
+    // What the selling point and its sides feel: a body of its own riding along, so what it touches
+    // in the fields is not told to the harvester's own work as well.
+    auto* box = centre->AddComponent<engine::BoxCollider>();
+    box->size = {1.5f, 2, 1.5f};
+    box->center = {0, 1, 0};
+    box->isTrigger = true;
+    centre->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    return harvester;
+}
+
 GameObject* AddAttachZone(engine::World& world, GameObject* tractor) {
     GameObject* zone = world.CreateGameObject("AttachZone");
     zone->transform()->SetParent(tractor->transform(), false);
@@ -342,14 +358,7 @@ void FarmBuilder::Places() {
         shop->tag = tags::Shop;
         Box(shop, {s.size.x, 4, s.size.y}, true, {0, 2, 0});
     }
-    const PlaceLayout& sp = layout.sellingPoint;
-    GameObject* selling = Make(sp.name, nullptr, sp.position);
-    selling->tag = tags::SellingPoint;
-    Box(selling, {sp.size.x, 4, sp.size.y}, true, {0, 2, 0});
-    for (const char* side : {"RightSide", "LeftSide"}) {
-        const float x = std::string(side) == "RightSide" ? layout.sellingSideOffset : -layout.sellingSideOffset;
-        Box(Make(side, selling->transform(), {x, 0, 0}), {4, 4, sp.size.y}, true, {0, 2, 0});
-    }
+    BuildSellingPoint(world, layout.sellingPoint, layout.sellingSideOffset);
     const PlaceLayout& shed = layout.seedShed;
     GameObject* storage = Make(shed.name, nullptr, shed.position);
     storage->tag = tags::SeedStorage;
@@ -359,6 +368,30 @@ void FarmBuilder::Places() {
     machineShop->tag = tags::MachineShop;
     Box(machineShop, {ms.size.x, 4, ms.size.y}, true, {0, 2, 0});
 }
+
+} // namespace
+
+GameObject* BuildSellingPoint(engine::World& world, const PlaceLayout& sp, float sideOffset) {
+    auto trigger = [](GameObject* go, Vector3 size) {
+        auto* box = go->AddComponent<engine::BoxCollider>();
+        box->size = size;
+        box->center = {0, 2, 0};
+        box->isTrigger = true;
+    };
+    GameObject* selling = world.CreateGameObject(sp.name);
+    selling->transform()->localPosition = sp.position;
+    selling->tag = tags::SellingPoint;
+    trigger(selling, {sp.size.x, 4, sp.size.y});
+    for (const char* side : {"RightSide", "LeftSide"}) {
+        GameObject* s = world.CreateGameObject(side);
+        s->transform()->SetParent(selling->transform(), false);
+        s->transform()->localPosition = {std::string(side) == "RightSide" ? sideOffset : -sideOffset, 0, 0};
+        trigger(s, {4, 4, sp.size.y});
+    }
+    return selling;
+}
+
+namespace {
 
 void FarmBuilder::Scenery() {
     GameObject* fences = Make("Fences", nullptr);

@@ -32,6 +32,11 @@ engine::GameObject* LayOutField(engine::World& world, engine::Transform* parent,
 // its top speed, camera settings, engine sound, box and driver seat.
 engine::GameObject* BuildVehicleObject(engine::World& world, engine::Transform* parent, const VehicleLayout& v,
                                        const std::string& tag);
+// The harvester's object as the farm lays it out: the vehicle object with the machines' switch, its
+// tag label, its effects and the centre the selling point feels. Its work comes from the machines'
+// builder.
+engine::GameObject* BuildHarvesterObject(engine::World& world, engine::Transform* parent, const VehicleLayout& v,
+                                         const engine::AnimatorControllerPtr& animation);
 // The trigger behind a tractor where machines are hitched (the machines' builder gives it its behaviour).
 engine::GameObject* AddAttachZone(engine::World& world, engine::GameObject* tractor);
 // The switch between a machine's idle and working clips ("On").
@@ -42,5 +47,9 @@ engine::AnimatorControllerPtr MachineAnimation();
 engine::GameObject* BuildMachineObject(engine::World& world, const std::string& name, engine::Transform* parent,
                                        engine::Vector3 at, engine::Vector3 eulerAngles,
                                        const engine::AnimatorControllerPtr& animation);
+
+// The selling point: its trigger and the sides ("RightSide", "LeftSide") `sideOffset` to each side that
+// tell from where the harvester came.
+engine::GameObject* BuildSellingPoint(engine::World& world, const PlaceLayout& sp, float sideOffset);
 
 } // namespace farm

@@ -312,21 +312,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttachRestoreTest,
 TEST_F(MachineTest, TheSellingPointTellsFromWhichSideTheHarvesterCame) {
     BuildFarm({});
     ComingDirection::ResetStatics();
-    auto side = [&](const std::string& name, float x) {
-        GameObject* s = world.CreateGameObject(name);
-        s->transform()->SetPosition({x, 0, 0});
-        auto* box = s->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        box->size = {4, 4, 4};
-        s->AddComponent<ComingDirection>();
-    };
-    side("RightSide", 10);
-    side("LeftSide", -10);
+    world.Build([&] {
+        GameObject* selling = BuildSellingPoint(world, PlaceLayout{"SellingPoint", {}, {20, 4}}, 10);
+        for (engine::Transform* side : selling->transform()->children()) side->gameObject()->AddComponent<ComingDirection>();
+    });
     MachineJob* harvester = MakeHarvester({0, 0, 20});
-    GameObject* marker = world.CreateGameObject("HarviCenter");
-    marker->tag = "HarviCenter";
-    marker->transform()->SetParent(harvester->transform(), false);
-    marker->AddComponent<engine::BoxCollider>()->isTrigger = true;
 
     DriveTo(harvester->gameObject(), {10, 0, 0});
     EXPECT_TRUE(ComingDirection::RightSide);

@@ -176,28 +176,23 @@ protected:
         return m;
     }
 
-    // The harvester: a vehicle of its own (tag "Harvestor") that carries its MachineJob.
+    // The harvester built by the farm builder: a vehicle of its own (tag "Harvestor") that carries
+    // its MachineJob.
     MachineJob* MakeHarvester(Vector3 at) {
         MachineJob* m = nullptr;
         world.Build([&] {
-            GameObject* go = world.CreateGameObject("Harvestor");
-            go->tag = tags::Harvester;
-            go->transform()->SetPosition(at);
-            go->AddComponent<engine::Rigidbody>()->isKinematic = true;
-            go->AddComponent<engine::VehicleController>();
-            go->AddComponent<engine::AudioSource>();
-            go->AddComponent<engine::Animator>()->controller = MachineAnimation();
-            auto* box = go->AddComponent<engine::BoxCollider>();
-            box->size = {4, 3, 7};
-            box->center = {0, 1.5f, 0};
+            VehicleLayout v;
+            v.name = "Harvestor";
+            v.position = at;
+            GameObject* go = BuildHarvesterObject(world, nullptr, v, MachineAnimation());
+            go->GetComponent<engine::Rigidbody>()->isKinematic = true; // moved by the test, frame by frame
             go->AddComponent<Driven>();
-            GameObject* effects = MakeTagAndEffects(go);
             m = go->AddComponent<MachineJob>();
             m->Job = JobToDo::harvesting;
             m->Unlocked = true;
             m->GM = gm;
             m->Tag = Child(go, "Tag", false);
-            m->Effects = effects;
+            m->Effects = Child(go, "Effects", false);
             m->ThisMachineIsSelected = true;
             gm->Player = go;
             gm->harvestor = go;
@@ -305,14 +300,6 @@ private:
         go->AddComponent<engine::Image>();
         go->SetActive(false);
         return go;
-    }
-    GameObject* MakeTagAndEffects(GameObject* machine) {
-        GameObject* tag = Child(machine, "Tag");
-        Child(tag, "Owned")->AddComponent<engine::Text>();
-        Child(tag, "Load")->AddComponent<engine::Text>();
-        GameObject* effects = Child(machine, "Effects");
-        effects->SetActive(false);
-        return effects;
     }
     GameObject* MakePopUp() {
         GameObject* go = world.CreateGameObject("FieldPopUpStatus");
