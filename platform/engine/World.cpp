@@ -104,6 +104,7 @@ World::~World() {
     invokes_.clear();
     // Components go while the systems they may talk to still exist.
     components_.clear();
+    for (KindList* list : kindOrder_) list->items.clear();
     objects_.clear();
     systemOrder_.clear();
     systems_.clear();
@@ -149,8 +150,31 @@ std::vector<GameObject*> World::AllObjects() const {
 
 void World::OnComponentAttached(Component* c) {
     components_.push_back(c);
+    AddToKinds(c);
     tickingDirty_ = true;
     if (c->go_->activeInHierarchy()) Awaken(c);
+}
+
+const std::vector<Component*>& World::KindItems(std::type_index kind, bool (*is)(const Component*)) const {
+    auto it = kindLists_.find(kind);
+    if (it != kindLists_.end()) return it->second->items;
+    // First time this kind is asked for: one walk of the scene, then it is kept up to date.
+    auto list = std::make_unique<KindList>();
+    list->is = is;
+    for (Component* c : components_)
+        if (!c->destroying_ && is(c)) list->items.push_back(c);
+    KindList* raw = list.get();
+    kindOrder_.push_back(raw);
+    kindLists_.emplace(kind, std::move(list));
+    return raw->items;
+}
+
+void World::AddToKinds(Component* c) {
+    ClassLists& mine = classLists_[std::type_index(typeid(*c))];
+    // Lists made since the last component of this class was added are tested once.
+    for (; mine.checked < kindOrder_.size(); ++mine.checked)
+        if (kindOrder_[mine.checked]->is(c)) mine.lists.push_back(kindOrder_[mine.checked]);
+    for (KindList* list : mine.lists) list->items.push_back(c);
 }
 
 void World::Awaken(Component* c) {
@@ -345,9 +369,10 @@ void World::EraseDead() {
     // Routines end before their owners are deleted.
     for (auto& s : routines_)
         if (s->handle && Ended(*s)) EndSlot(*s);
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](Component* c) { return c->destroying_; }),
-                      components_.end());
+    auto gone = [](Component* c) { return c->destroying_; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+    for (KindList* list : kindOrder_)
+        list->items.erase(std::remove_if(list->items.begin(), list->items.end(), gone), list->items.end());
     tickingDirty_ = true;
     std::vector<std::unique_ptr<GameObject>> dead;
     for (auto& o : objects_)

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -87,19 +88,19 @@ public:
     GameObject* Find(const std::string& name) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // Components of active objects (disabled ones included), in creation order. Each kind asked
+    // for keeps a list of its components from then on, so a lookup walks only that kind.
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : components_)
-            if (c && !c->destroying_ && c->go_->activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (Component* c : OfKind<T>())
+            if (!c->destroying_ && c->go_->activeInHierarchy()) return As<T>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->destroying_ && c->go_->activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (Component* c : OfKind<T>())
+            if (!c->destroying_ && c->go_->activeInHierarchy()) out.push_back(As<T>(c));
         return out;
     }
     // Every object alive, in creation order (inactive ones included).
@@ -247,6 +248,32 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_; // creation order; destroyed ones leave at compaction
+
+    // Every component that is a T (for each T looked up so far), in creation order; destroyed
+    // ones leave at compaction.
+    struct KindList {
+        bool (*is)(const Component*);
+        std::vector<Component*> items;
+    };
+    // The lists a class of component belongs to; `checked` counts the lists it was tested against.
+    struct ClassLists {
+        std::vector<KindList*> lists;
+        size_t checked = 0;
+    };
+    mutable std::unordered_map<std::type_index, std::unique_ptr<KindList>> kindLists_;
+    mutable std::vector<KindList*> kindOrder_; // in the order they were first asked for
+    mutable std::unordered_map<std::type_index, ClassLists> classLists_;
+    const std::vector<Component*>& KindItems(std::type_index kind, bool (*is)(const Component*)) const;
+    void AddToKinds(Component* c);
+    template <class T>
+    const std::vector<Component*>& OfKind() const {
+        return KindItems(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    }
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c); // an interface a component also implements
+    }
     // The enabled components with a per-frame hook, in creation order: the frame walks these, not
     // every component of the scene. Rebuilt before a walk when something changed.
     std::vector<Component*> ticking_;

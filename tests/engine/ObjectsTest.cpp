@@ -76,6 +76,55 @@ TEST_F(ObjectsTest, FindObjectsOfTypeSkipsInactiveObjectsAndMatchesDerivedTypes)
     EXPECT_EQ(world.FindObjectsOfType<SpecialMarker>(), (std::vector<SpecialMarker*>{underHidden, derived}));
 }
 
+// Lookups keep a list per kind from the first one on: what changes after must still be seen.
+struct Hearing {
+    virtual ~Hearing() = default;
+};
+struct Ear final : Component, Hearing {};
+
+TEST_F(ObjectsTest, KindLookupsFollowChangesAfterTheFirstLookup) {
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), nullptr); // the list exists from here on
+    EXPECT_TRUE(world.FindObjectsOfType<Hearing>().empty());
+    auto* plain = Make("plain")->AddComponent<Marker>();
+    auto* special = Make("special")->AddComponent<SpecialMarker>(); // a class not seen before
+    auto* ear = Make("ear")->AddComponent<Ear>();
+    EXPECT_EQ(world.FindObjectsOfType<Marker>(), (std::vector<Marker*>{plain, special}));
+    EXPECT_EQ(world.FindObjectsOfType<Hearing>(), (std::vector<Hearing*>{ear}));
+
+    // A kind first asked for late still finds what came before, and later ones of a known class.
+    EXPECT_EQ(world.FindObjectsOfType<SpecialMarker>(), (std::vector<SpecialMarker*>{special}));
+    auto* later = Make("later")->AddComponent<SpecialMarker>();
+    EXPECT_EQ(world.FindObjectsOfType<SpecialMarker>(), (std::vector<SpecialMarker*>{special, later}));
+
+    // Destroyed mid-frame: found until the end of the frame, never after; a removed component too.
+    struct Destroyer final : Component {
+        Marker* target = nullptr;
+        Marker* seenAfter = nullptr;
+        Marker* added = nullptr;
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            Destroy(target->gameObject());
+            seenAfter = gameObject()->world().FindObjectOfType<Marker>();
+            added = gameObject()->AddComponent<Marker>(); // found at once
+        }
+    };
+    auto* destroyer = Make("destroyer")->AddComponent<Destroyer>();
+    destroyer->target = plain;
+    Destroy(ear);
+    world.Step(0.02f);
+    EXPECT_EQ(destroyer->seenAfter, plain);
+    EXPECT_EQ(world.FindObjectsOfType<Marker>(), (std::vector<Marker*>{special, later, destroyer->added}));
+    EXPECT_TRUE(world.FindObjectsOfType<Hearing>().empty());
+
+    // Deactivated and activated again after the lists were made.
+    special->gameObject()->SetActive(false);
+    EXPECT_EQ(world.FindObjectOfType<SpecialMarker>(), later);
+    special->gameObject()->SetActive(true);
+    EXPECT_EQ(world.FindObjectOfType<SpecialMarker>(), special);
+}
+
 TEST_F(ObjectsTest, ComponentLookupsWalkTheHierarchy) {
     GameObject* root = Make("root");
     GameObject* off = Make("off", root);
