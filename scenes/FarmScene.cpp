@@ -18,6 +18,7 @@
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmDressing.h"
+#include "scenes/FarmMap.h"
 #include "scenes/FarmMarket.h"
 #include "scenes/FarmShops.h"
 #include "scenes/FarmWorkers.h"
@@ -569,11 +570,13 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     const WorkersData workersData = LoadWorkersData();
     const TutorialData tutorial = LoadTutorialData();
     const ShopsData shopsData = LoadShopsData();
+    const MapData mapData = LoadMapData();
     CheckSeedShops(layout, market.totalShops);
     EnsureAdvertising(world);
     GameManager* gm = FarmBuilder(world, layout, look, fieldsData, machineryData, workersData).Build();
     ShopsManager* shops = BuildFarmMarket(world, *gm, layout, market);
     BuildFarmShops(world, *gm, layout, shops, shopsData, look);
+    BuildFarmMap(world, *gm, layout, look, mapData);
     BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);
     DressFarmTexts(*gm, look);
     BuildFarmProfileCard(world, *gm);

@@ -344,6 +344,7 @@ void GameManager::GameFailed() {
     ReleaseDrivingControls();
     keys::LvlFailedAdCallDB.Set(1);
     SyncPlayerLastPos();
+    Show(MapRoot, true);
     Show(GameOverPanel, true);
     PlaySoundOf(GameOverPanel);
     auto* panel = GameOverPanel ? GameOverPanel->GetComponent<farm::GameOverPanel>() : nullptr;
@@ -355,6 +356,8 @@ void GameManager::GameFailed() {
 }
 
 void GameManager::RestartTask() {
+    // The job is off until the machine comes through the gate again: the map is back meanwhile.
+    Show(MapRoot, true);
     StartJob = false;
     keys::TimerStarts.Set(0);
     EndMachineJob(timedJob_, true);

@@ -61,6 +61,8 @@ public:
     GameObjectRef Player;
     GameObjectRef Sounds;
     GameObjectRef FreeCoinsButton;
+    // The map's root (its button and full-screen map): hidden while a job's clock runs.
+    GameObjectRef MapRoot;
     // While it is shown time stays stopped: only its own controls resume play.
     GameObjectRef PausePanel;
     // The farm's ground. A saved place farther off it than SavedPlaceReach (sideways, above or

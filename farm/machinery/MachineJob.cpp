@@ -237,6 +237,8 @@ void MachineJob::EnteredEntrance(GameObject* entrance) {
 
     Show(field->FieldParts.get(), true);
     if (keys::TimerStarts.Get() == 0) {
+        // No map while the clock runs.
+        Show(GM->MapRoot.get(), false);
         if (Job == JobToDo::plowing || Job == JobToDo::seeding) StartTrackAtJobStart();
         if (Job == JobToDo::harvesting) {
             DoingHarvesting = true;
@@ -408,6 +410,7 @@ void MachineJob::CompleteAfterCrops(InitializeCrops& field) {
 }
 
 void MachineJob::Complete() {
+    Show(GM->MapRoot.get(), true);
     Invoke(&MachineJob::MuteTractor, 0.f);
     GM->GameWin();
     Show(Effects.get(), false);

@@ -9,6 +9,7 @@
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/machinery/ComingDirection.h"
+#include "farm/map/MapController.h"
 #include "farm/market/ShopsManager.h"
 #include "farm/menus/MenuManager.h"
 #include "farm/menus/OptimizeGame.h"
@@ -65,6 +66,7 @@ const std::map<std::string, std::function<bool()>>& Defaults() {
                     ShopsManager::TotalSCCoinsAmount == 0;
          }},
         {"ComingDirection", [] { return !ComingDirection::RightSide && !ComingDirection::LeftSide; }},
+        {"MapController", [] { return !MapController::IsMapOn; }},
         // The racing kit's whole-run records: empty until a kit scene fills them.
         {"RaceData", [] { return !racing::RaceData::IsFilled() && racing::RaceData::Shared().raceNames.empty(); }},
         {"PlayableVehicles", [] { return !racing::PlayableVehicles::IsFilled() && racing::PlayableVehicles::Shared().carMaterial.empty(); }},
@@ -115,6 +117,7 @@ TEST_F(ProcessStateTest, AFarmRunFollowedByTheResetLeavesEveryClassAtItsDefaults
     // harvester at the selling point, a quieter listener, another gravity.
     GameManager::StartJob = GameManager::CanStartJob = GameManager::FreezeGamePlay = true;
     GameManager::TimeLeft = 42;
+    MapController::IsMapOn = true;
     GameManager::Job = JobToDo::harvesting;
     GameManager::selectedVehicleID = 3;
     ShopsManager::Earn(Currency::GC, 10);
