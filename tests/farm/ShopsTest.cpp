@@ -8,7 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "farm/fields/MapScreen.h"
+#include "farm/map/MapController.h"
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/Tags.h"
 #include "farm/machinery/ComingDirection.h"
@@ -31,12 +31,6 @@ namespace fs = std::filesystem;
 using engine::GameObject;
 using engine::Vector3;
 using nlohmann::json;
-
-class OpenMap final : public MapScreen {
-public:
-    bool MapIsOpen() const override { return true; }
-    void ToggleMap() override {}
-};
 
 // One farm per case, with the process-wide values reset before it.
 class Farm {
@@ -128,7 +122,8 @@ TEST_F(ShopsTest, EachZoneAnswersTheVehicleAndMachineThatDriveIn) {
             keys::MachineAttached.Set(1);
             keys::MachineName.Set(c.machine);
         }
-        if (c.mapOpen) farm.world->CreateGameObject("Map")->AddComponent<OpenMap>();
+        // The farm's own map says it is open (without its brake, which would freeze play).
+        if (c.mapOpen) MapController::IsMapOn = true;
         Shop* shop = farm.ShopNamed(c.zone);
         ASSERT_NE(shop, nullptr);
         ASSERT_TRUE(shop->Armed());
