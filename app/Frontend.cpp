@@ -46,7 +46,7 @@ std::unique_ptr<Frontend> Frontend::OpenWindow(engine::World& world, int width, 
     if (!window) return nullptr;
     // With a desktop, "open this address" goes to the browser.
     world.services.openURL = [](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) engine::Debug::LogWarning("cannot open " + url + ": " + SDL_GetError());
+        if (SDL_OpenURL(url.c_str()) != 0) engine::Debug::LogWarning("cannot open " + engine::Debug::Echo(url) + ": " + SDL_GetError());
     };
     return std::make_unique<WindowFrontend>(std::move(window));
 }

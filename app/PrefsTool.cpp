@@ -71,10 +71,18 @@ int RunPrefsTool(const std::vector<std::string>& argsIn) {
         return verb == "get" ? 1 : status; // get: as for any key the store does not hold
     }
     auto store = engine::PrefStore::OpenFile(path);
-    if (store->Path().empty()) return Fail("cannot open the store " + path + " (is the game running?)");
+    const bool reading = verb == "list" || verb == "get";
+    if (store->Path().empty()) {
+        // A save that may only be read can still be listed; a change needs the file itself.
+        if (!reading) return Fail("cannot write to " + path + " (" + store->OpenProblem() + "); nothing was changed");
+        if (!store->ReadFromFile()) return Fail("cannot read " + path + " (" + store->OpenProblem() + ")");
+    }
     // list says which save it read, on stderr so that its lines stay clean for other programs; get
     // prints the value alone (scripts read it).
-    if (verb == "list") std::cerr << "tractorfarm prefs: store " << path << "\n";
+    if (verb == "list")
+        std::cerr << "tractorfarm prefs: store " << path
+                  << (store->Path().empty() ? " (" + store->OpenProblem() + ": it can be read, not changed)" : "")
+                  << "\n";
     if (verb == "list") {
         for (const auto& e : store->List()) std::cout << e.key << '\t' << KindName(e.kind) << '\t' << e.value << '\n';
         return 0;

@@ -63,7 +63,7 @@ void InitializeCrops::Awake() {
         // A field never stored starts as designed; one whose stored text names no status does the
         // same rather than standing still for good.
         if (stored != keys::CurrentStatus.absent)
-            engine::Debug::LogWarning("field " + fieldName + ": stored status \"" + stored +
+            engine::Debug::LogWarning("field " + fieldName + ": stored status \"" + engine::Debug::Echo(stored) +
                                       "\" is not a field status; the field starts again as " +
                                       std::string(StatusName(fieldStatus)));
         StoreStatus(fieldStatus);
@@ -117,7 +117,7 @@ void InitializeCrops::FieldStatus(bool initializeCrops) {
 
     const auto status = StoredStatus();
     if (!status) {
-        engine::Debug::LogWarning("field " + fieldName + ": stored status \"" + StoredStatusText() +
+        engine::Debug::LogWarning("field " + fieldName + ": stored status \"" + engine::Debug::Echo(StoredStatusText()) +
                                   "\" is not a field status");
         return;
     }

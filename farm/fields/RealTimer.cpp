@@ -19,10 +19,10 @@ std::optional<DateTime> RealTimer::CountdownStart(const TextKey& key) const {
     const DateTime now = Now();
     const auto start = ReadMoment(text);
     if (!start) {
-        engine::Debug::LogWarning("field " + Field->fieldName + ": countdown \"" + text +
+        engine::Debug::LogWarning("field " + Field->fieldName + ": countdown \"" + engine::Debug::Echo(text) +
                                   "\" is not a date and time; the crop grows from now");
     } else if (start->ToSeconds() > now.ToSeconds()) {
-        engine::Debug::LogWarning("field " + Field->fieldName + ": countdown " + text +
+        engine::Debug::LogWarning("field " + Field->fieldName + ": countdown " + engine::Debug::Echo(text) +
                                   " lies in the future (the clock was set back); the crop grows from now");
     } else {
         return start;

@@ -174,7 +174,7 @@ void ShopFunctionality::BuyingSeed(engine::Text* CurrentPrice) {
     int price = 0;
     if (!ReadPrice(CurrentPrice, price)) {
         engine::Debug::LogWarning("seed shop: the price of " + SeedToBuy + " is not a whole number" +
-                                  (CurrentPrice ? ": \"" + CurrentPrice->text + "\"" : ""));
+                                  (CurrentPrice ? ": \"" + engine::Debug::Echo(CurrentPrice->text) + "\"" : ""));
         return;
     }
     const std::string load = keys::CropInSeeder.Get();
@@ -187,7 +187,7 @@ void ShopFunctionality::BuyingSeed(engine::Text* CurrentPrice) {
         return;
     }
     if (!load.empty()) {
-        engine::Debug::LogWarning("seed shop: the seeder already holds " + load + "; sell it back or store it first");
+        engine::Debug::LogWarning("seed shop: the seeder already holds " + engine::Debug::Echo(load) + "; sell it back or store it first");
         FillSeeder();
         UpdateCashCoins();
         return;
@@ -363,7 +363,7 @@ void ShopFunctionality::MachineBuying(engine::Text* Price) {
     int price = 0;
     if (!ReadPrice(Price, price)) {
         engine::Debug::LogWarning("machine shop: the price of the " + MachineToBuy + " is not a whole number: \"" +
-                                  Price->text + "\"");
+                                  engine::Debug::Echo(Price->text) + "\"");
         return;
     }
     const IntKey owned = Ownership(*job);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,10 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <fcntl.h>
+#include <optional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -66,6 +70,13 @@ constexpr const char* kInsertSql = "INSERT INTO prefs (key, kind, value) VALUES 
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kClearSql = "DELETE FROM prefs";
 constexpr const char* kSelectSql = "SELECT key, kind, value FROM prefs";
+// One write of each kind and a delete, all undone: what a table of another shape would refuse.
+constexpr const char* kWriteProbe =
+    "BEGIN; DELETE FROM prefs WHERE key = 'prefs.check';"
+    " INSERT INTO prefs (key, kind, value) VALUES ('prefs.check', 0, 1);"
+    " UPDATE prefs SET kind = 1, value = 0.5 WHERE key = 'prefs.check';"
+    " UPDATE prefs SET kind = 2, value = 'x' WHERE key = 'prefs.check';"
+    " DELETE FROM prefs WHERE key = 'prefs.check'; ROLLBACK";
 
 // The game process owns its store: locking_mode=EXCLUSIVE takes the file's lock at open and keeps
 // it. Reads come from the copy loaded at open, so a second process writing the same file would
@@ -84,6 +95,7 @@ enum class Outcome { Ok, Damaged, Unavailable };
 
 struct Attempt {
     Outcome outcome = Outcome::Unavailable;
+    int code = SQLITE_OK; // why it failed
     sqlite3* db = nullptr;
     Values values;
     std::string reason;
@@ -166,6 +178,7 @@ Attempt Fail(sqlite3* db, int rc, std::string reason) {
     const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
     sqlite3_close_v2(db);
     Attempt a;
+    a.code = rc;
     a.outcome = IsDamage(rc) && !IsTransientSystemError(err) ? Outcome::Damaged : Outcome::Unavailable;
     a.reason = std::move(reason);
     return a;
@@ -181,6 +194,58 @@ bool HasForeignHeader(const std::string& path) {
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     return n > 0 && std::memcmp(head, magic, sizeof magic) != 0;
+}
+
+// Empty when the file has no "prefs" yet or it is our table: a table (not a view) of the columns
+// key, kind and value, keyed by key, with no trigger (ours has none, and one may refuse or rewrite
+// what the game writes). Otherwise says what is different. Reads only.
+int ShapeProblem(sqlite3* db, std::string& problem) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT type, (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"
+                                " AND tbl_name = 'prefs' COLLATE NOCASE) FROM sqlite_schema"
+                                " WHERE name = 'prefs' COLLATE NOCASE AND type IN ('table', 'view')",
+                                -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+        sqlite3_finalize(stmt);
+        return SQLITE_OK; // none yet: it is made below
+    }
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const int triggers = sqlite3_column_int(stmt, 1);
+    const bool isTable = type != nullptr && std::strcmp(type, "table") == 0;
+    sqlite3_finalize(stmt);
+    if (!isTable) {
+        problem = "\"prefs\" is a view, not a table";
+        return SQLITE_OK;
+    }
+    if (triggers > 0) {
+        problem = "\"prefs\" has triggers";
+        return SQLITE_OK;
+    }
+    rc = sqlite3_prepare_v2(db, "SELECT lower(name), pk FROM pragma_table_info('prefs')", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    std::vector<std::pair<std::string, int>> columns;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        columns.emplace_back(name ? name : "", sqlite3_column_int(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return rc;
+    std::sort(columns.begin(), columns.end());
+    const std::vector<std::pair<std::string, int>> ours = {{"key", 1}, {"kind", 0}, {"value", 0}};
+    if (columns != ours) {
+        std::string names;
+        for (const auto& [name, pk] : columns) names += (names.empty() ? "" : ", ") + Debug::Echo(name, 40) + (pk ? " (key)" : "");
+        problem = "\"prefs\" has the columns " + (names.empty() ? std::string("(none)") : names) +
+                  ", not key (key), kind, value";
+    }
+    return SQLITE_OK;
 }
 
 // Opens (or creates) the store file, checks it and loads it.
@@ -210,16 +275,10 @@ Attempt OpenChecked(const std::string& path) {
     if (result != "ok") return Fail(db, SQLITE_CORRUPT, "quick_check: " + result);
 
     // A "prefs" of another shape (not ours, or a table of another program).
-    sqlite3_stmt* probe = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", -1, &probe, nullptr);
-    const bool hasTable = rc == SQLITE_OK && sqlite3_step(probe) == SQLITE_ROW;
-    sqlite3_finalize(probe);
+    std::string shape;
+    rc = ShapeProblem(db, shape);
     if (rc != SQLITE_OK) return Fail(db, rc, ErrorText(db, rc));
-    if (hasTable) {
-        rc = sqlite3_prepare_v2(db, kSelectSql, -1, &probe, nullptr);
-        sqlite3_finalize(probe);
-        if (rc != SQLITE_OK) return Fail(db, rc, ErrorText(db, rc));
-    }
+    if (!shape.empty()) return Fail(db, SQLITE_FORMAT, shape);
 
     rc = sqlite3_exec(db, kJournalPragmas, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Fail(db, rc, ErrorText(db, rc));
@@ -230,6 +289,19 @@ Attempt OpenChecked(const std::string& path) {
     // A file we may only read keeps working from memory; its first set says so.
     rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) return Fail(db, rc, ErrorText(db, rc));
+    if (rc == SQLITE_OK) {
+        // A constraint of another version's table that refuses what this one writes shows only
+        // when written to: a write of each kind, undone, tells before the game relies on it.
+        rc = sqlite3_exec(db, kWriteProbe, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string reason = "refuses the writes of this version: " + ErrorText(db, rc);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            const int code = rc & 0xff;
+            if (code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_ERROR)
+                return Fail(db, SQLITE_FORMAT, reason);
+            return Fail(db, rc, ErrorText(db, rc));
+        }
+    }
 
     Attempt a;
     std::string reason;
@@ -256,13 +328,13 @@ std::string UriEscape(const std::string& path) {
 }
 
 // Reads what it can from a file that cannot be opened for writing (read-only folder, say), so the
-// player's settings still apply to this run. `immutable` skips the -shm file that a read-only
-// folder cannot hold; it is only right when no -wal file has commits the main file lacks.
-Values SalvageValues(const std::string& path) {
+// player's settings still apply to this run. `immutable` reads the file alone, creating no -wal or
+// -shm beside it; it is only right when no -wal file has commits the main file lacks.
+std::optional<Values> SalvageValues(const std::string& path) {
     std::error_code ec;
     const bool hasWal = fs::exists(path + "-wal", ec);
-    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
-        if (hasWal && std::string_view(query).find("immutable") != std::string_view::npos) break;
+    for (const char* query : {"?mode=ro&immutable=1", "?mode=ro"}) {
+        if (hasWal && std::string_view(query).find("immutable") != std::string_view::npos) continue;
         sqlite3* db = nullptr;
         const std::string uri = "file:" + UriEscape(path) + query;
         int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -273,8 +345,66 @@ Values SalvageValues(const std::string& path) {
         sqlite3_close_v2(db);
         if (rc == SQLITE_OK) return values;
     }
+    return std::nullopt;
+}
+
+// Why a store at `path` cannot be written although it may be read, or empty when nothing says
+// so. (Root may write anything but a read-only file system.)
+std::string ReadOnlyCause(const std::string& path, bool exists) {
+    auto denied = [](const std::string& p) {
+        if (faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+        return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+    };
+    if (exists) {
+        if (const int e = denied(path)) return e == EROFS ? "the file system is read-only" : "the file is read-only";
+    }
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    if (const int e = denied(folder.string())) return e == EROFS ? "the file system is read-only" : "its folder is read-only";
     return {};
 }
+
+// The lock that makes one process the owner of a store file. It is taken before SQLite touches
+// the file: SQLite's own locks, taken by two openers at once, can leave each waiting for the
+// other until both give up. flock is released by the kernel when its holder dies.
+struct FileLock {
+    int fd = -1;       // held, or -1
+    bool busy = false; // another holds it
+    std::string holder;
+};
+
+FileLock TakeLock(const std::string& path, int waitMs) {
+    const std::string name = path + ".lock";
+    FileLock lock;
+    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // No lock file and none can be made (a read-only folder): such a file cannot be written by
+    // anyone, so there is nothing to share.
+    if (fd < 0) return lock;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            close(fd); // a file system without locks: go on as before
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            char text[24] = {};
+            const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+            const long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+            if (pid > 0) lock.holder = std::to_string(pid);
+            close(fd);
+            lock.busy = true;
+            return lock;
+        }
+        usleep(10 * 1000);
+    }
+    // Who holds it, for the message of whoever finds it taken.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, pid.data(), pid.size(), 0);
+    lock.fd = fd;
+    return lock;
+}
+
 
 std::string AsideName(const std::string& path) {
     std::time_t now = std::time(nullptr);
@@ -315,6 +445,9 @@ bool MoveAside(const std::string& path, const std::string& aside, std::string& e
 
 void Warn(const std::string& line) { Debug::LogWarning("prefs: " + line); }
 
+// A path as a warning shows it: control bytes escaped, cut only past the longest path there is.
+std::string Shown(const std::string& path) { return Debug::Echo(path, 4096); }
+
 const char* const kMemoryOnly = "preferences are kept in memory for this run";
 
 } // namespace
@@ -327,39 +460,96 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const std::string& path) {
     const fs::path file(path);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        Warn("cannot create the folder of " + path + " (" + ec.message() + "); " + kMemoryOnly);
+        store->openProblem_ = "its folder cannot be created (" + ec.message() + ")";
+        Warn("cannot create the folder of " + Shown(path) + " (" + ec.message() + "); " + kMemoryOnly);
         return store;
     }
+    // Of two copies started at once, one gets the lock and the file; the other waits for it a
+    // moment, then leaves the file to its owner.
+    FileLock lock = TakeLock(path, kBusyTimeoutMs);
+    if (lock.busy) {
+        store->openProblem_ = "in use by another process" + (lock.holder.empty() ? "" : " (pid " + lock.holder + ")");
+        Warn(Shown(path) + " is " + store->openProblem_ + "; " + kMemoryOnly + " and the file is left alone");
+        return store;
+    }
+    store->Open(path);
+    if (store->db_ != nullptr) {
+        store->lockFd_ = lock.fd;
+    } else if (lock.fd >= 0) {
+        close(lock.fd);
+    }
+    return store;
+}
 
-    const fs::file_status status = fs::status(file, ec);
+void PrefStore::Open(const std::string& path) {
+    const std::string shown = Shown(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(path), ec);
     const bool existed = fs::exists(status);
+    auto memoryOnly = [&](std::string problem, std::optional<Values> salvaged) {
+        openProblem_ = std::move(problem);
+        if (salvaged) {
+            values_ = std::move(*salvaged);
+            readFromFile_ = true;
+        }
+    };
+
+    // A save that may only be read is neither written nor taken for damage: its values apply to
+    // this run and the file is left as it is.
+    if (!existed || fs::is_regular_file(status)) {
+        if (std::string cause = ReadOnlyCause(path, existed); !cause.empty()) {
+            if (!existed) {
+                Warn("cannot create " + shown + " (" + cause + "); " + kMemoryOnly);
+                memoryOnly(cause, std::nullopt);
+                return;
+            }
+            std::optional<Values> salvaged = SalvageValues(path);
+            Warn("cannot write to " + shown + " (" + cause + "); " +
+                 (salvaged ? "its values are read and " : "it cannot be read either; ") + kMemoryOnly);
+            memoryOnly(cause, std::move(salvaged));
+            return;
+        }
+    }
+
     Attempt attempt;
     if (existed && !fs::is_regular_file(status)) {
         attempt.outcome = Outcome::Damaged;
         attempt.reason = "not a regular file";
     } else {
-        attempt = OpenChecked(path);
+        // Another program reading the file for a moment (a backup, say) keeps SQLite from taking
+        // it, and some of SQLite's lock steps do not wait: try again for a while.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            attempt = OpenChecked(path);
+            const int code = attempt.code & 0xff;
+            if (attempt.outcome != Outcome::Unavailable || (code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+                std::chrono::steady_clock::now() >= giveUp)
+                break;
+            usleep(10 * 1000);
+        }
     }
 
     auto adopt = [&](Attempt& a) {
-        store->db_ = a.db;
-        store->values_ = std::move(a.values);
-        store->path_ = path;
-        store->stmts_ = std::make_unique<Statements>();
-        int rc = sqlite3_prepare_v3(a.db, kUpdateSql, -1, SQLITE_PREPARE_PERSISTENT, &store->stmts_->update, nullptr);
+        db_ = a.db;
+        values_ = std::move(a.values);
+        path_ = path;
+        readFromFile_ = true;
+        stmts_ = std::make_unique<Statements>();
+        int rc = sqlite3_prepare_v3(a.db, kUpdateSql, -1, SQLITE_PREPARE_PERSISTENT, &stmts_->update, nullptr);
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(a.db, kInsertSql, -1, SQLITE_PREPARE_PERSISTENT, &store->stmts_->insert, nullptr);
+            rc = sqlite3_prepare_v3(a.db, kInsertSql, -1, SQLITE_PREPARE_PERSISTENT, &stmts_->insert, nullptr);
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(a.db, kDeleteSql, -1, SQLITE_PREPARE_PERSISTENT, &store->stmts_->remove, nullptr);
+            rc = sqlite3_prepare_v3(a.db, kDeleteSql, -1, SQLITE_PREPARE_PERSISTENT, &stmts_->remove, nullptr);
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(a.db, kClearSql, -1, SQLITE_PREPARE_PERSISTENT, &store->stmts_->clear, nullptr);
+            rc = sqlite3_prepare_v3(a.db, kClearSql, -1, SQLITE_PREPARE_PERSISTENT, &stmts_->clear, nullptr);
         if (rc != SQLITE_OK) {
             // Cannot happen with a schema that just loaded; if it does, run from memory.
             std::string reason = ErrorText(a.db, rc);
-            store->stmts_.reset();
+            stmts_.reset();
             sqlite3_close_v2(a.db);
-            store->db_ = nullptr;
-            store->path_.clear();
+            db_ = nullptr;
+            path_.clear();
+            openProblem_ = reason;
             return reason;
         }
         return std::string();
@@ -368,45 +558,45 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const std::string& path) {
     switch (attempt.outcome) {
     case Outcome::Ok: {
         std::string error = adopt(attempt);
-        if (!error.empty()) Warn("cannot use " + Debug::Echo(path) + " (" + error + "); " + kMemoryOnly);
+        if (!error.empty()) Warn("cannot use " + shown + " (" + error + "); " + kMemoryOnly);
         if (attempt.skipped > 0)
-            Warn(Debug::Echo(path) + ": " + std::to_string(attempt.skipped) +
+            Warn(shown + ": " + std::to_string(attempt.skipped) +
                  " entries of a kind this version does not know are left out (and left in the file)");
-        return store;
+        return;
     }
     case Outcome::Unavailable:
         // Busy, out of memory, I/O error: the file may well be fine, so it is left where it is.
-        store->values_ = SalvageValues(path);
-        Warn("cannot open " + path + " (" + attempt.reason + "); " + kMemoryOnly);
-        return store;
+        Warn("cannot open " + shown + " (" + attempt.reason + "); " + kMemoryOnly);
+        memoryOnly(attempt.reason, SalvageValues(path));
+        return;
     case Outcome::Damaged:
         break;
     }
 
     if (!existed) {
         // Nothing was there to move: the folder does not let us create the file.
-        Warn("cannot create " + path + " (" + attempt.reason + "); " + kMemoryOnly);
-        return store;
+        Warn("cannot create " + shown + " (" + attempt.reason + "); " + kMemoryOnly);
+        memoryOnly(attempt.reason, std::nullopt);
+        return;
     }
 
     const std::string aside = AsideName(path);
     std::string moveError;
     if (!MoveAside(path, aside, moveError)) {
-        store->values_ = SalvageValues(path);
-        Warn("cannot use " + path + " (" + attempt.reason + ") nor move it aside (" + moveError + "); " +
-             kMemoryOnly);
-        return store;
+        Warn("cannot use " + shown + " (" + attempt.reason + ") nor move it aside (" + moveError + "); " + kMemoryOnly);
+        memoryOnly(attempt.reason + ", and it cannot be moved aside (" + moveError + ")", SalvageValues(path));
+        return;
     }
 
     Attempt fresh = OpenChecked(path);
     std::string error = fresh.outcome == Outcome::Ok ? adopt(fresh) : fresh.reason;
     if (error.empty()) {
-        Warn(path + " was damaged (" + attempt.reason + "); moved it to " + aside + " and started a fresh store");
+        Warn(shown + " was damaged (" + attempt.reason + "); moved it to " + Shown(aside) + " and started a fresh store");
     } else {
-        Warn(path + " was damaged (" + attempt.reason + "); moved it to " + aside +
+        Warn(shown + " was damaged (" + attempt.reason + "); moved it to " + Shown(aside) +
              " but cannot create a fresh store (" + error + "); " + kMemoryOnly);
+        memoryOnly("it was damaged and moved aside, and a fresh store cannot be created (" + error + ")", std::nullopt);
     }
-    return store;
 }
 
 std::string PrefStore::DefaultPath() {
@@ -427,6 +617,7 @@ std::string PrefStore::DefaultPath() {
 PrefStore::~PrefStore() {
     stmts_.reset();
     if (db_ != nullptr) sqlite3_close_v2(db_);
+    if (lockFd_ >= 0) close(lockFd_); // after the file is closed and its log folded in
 }
 
 int PrefStore::GetInt(const std::string& key, int def) const {
@@ -577,7 +768,7 @@ bool PrefStore::FlushUnsaved() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
-    Debug::Log("prefs: writing to " + path_ + " works again; the values kept in memory are saved");
+    Debug::Log("prefs: writing to " + Shown(path_) + " works again; the values kept in memory are saved");
     unsaved_.clear();
     unsavedClear_ = false;
     failureLogged_ = false;
@@ -587,7 +778,7 @@ bool PrefStore::FlushUnsaved() {
 void PrefStore::NoteWriteFailure() {
     if (failureLogged_) return;
     failureLogged_ = true;
-    Warn("cannot write to " + path_ + " (" + lastError_ + "); changes are kept in memory and saved "
+    Warn("cannot write to " + Shown(path_) + " (" + lastError_ + "); changes are kept in memory and saved "
          "once writing works again");
 }
 

@@ -27,9 +27,10 @@ struct PrefEntry {
 // file is moved aside and replaced, an unwritable one leaves the values in memory; each such
 // event is one warning line in the log.
 //
-// One process owns a store file while it has it open: another OpenFile of the same file (a second
-// copy of the game, or in the same process) waits up to a second, then runs from memory with a
-// warning and leaves the file alone.
+// One process owns a store file while it has it open, by a lock on "<path>.lock" taken before the
+// file is touched: another OpenFile of the same file (a second copy of the game, or in the same
+// process) waits up to a second for it, then runs from memory with a warning and leaves the file
+// alone. Of copies started at the same instant, one always gets the file.
 //
 // Not thread-safe: the game uses it from its main thread.
 class PrefStore {
@@ -66,6 +67,12 @@ public:
     // The file being written, or empty when the values live in memory only (OpenMemory, or a file
     // that could not be used).
     const std::string& Path() const { return path_; }
+    // Why a file store lives in memory only ("in use by another process (pid 12)", "the file is
+    // read-only", ...); empty when Path() is set.
+    const std::string& OpenProblem() const { return openProblem_; }
+    // Whether the values were read from the file: always for a file store, and for a save that can
+    // only be read (a read-only file or folder), whose values are there but cannot be changed.
+    bool ReadFromFile() const { return readFromFile_; }
     // Why the last writes did not reach the file, or empty when everything set is saved.
     std::string WriteProblem() const { return AllSaved() ? std::string() : (lastError_.empty() ? "write failed" : lastError_); }
 
@@ -74,6 +81,7 @@ private:
     struct Statements;
 
     PrefStore() = default;
+    void Open(const std::string& path); // OpenFile once the file's lock is held
     void Put(const std::string& key, Value value);
     void WriteThrough(const std::string& key);
     bool WriteKey(const std::string& key);
@@ -85,6 +93,9 @@ private:
 
     std::unordered_map<std::string, Value> values_;
     std::string path_;
+    std::string openProblem_;
+    bool readFromFile_ = false;
+    int lockFd_ = -1; // "<path>.lock", held while the file is ours
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> stmts_;
 

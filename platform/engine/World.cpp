@@ -75,7 +75,7 @@ bool SceneKnown(const World& w, int buildIndex) {
 }
 int SceneNamed(const World& w, const std::string& name) {
     int index = w.SceneIndexOf(name);
-    if (index < 0) Debug::LogError("no scene named '" + name + "'");
+    if (index < 0) Debug::LogError("no scene named '" + Debug::Echo(name) + "'");
     return index;
 }
 
@@ -391,7 +391,7 @@ bool World::HasTemplate(const std::string& name) const { return templates_.count
 GameObject* World::Instantiate(const std::string& name, Transform* parent) {
     auto it = templates_.find(name);
     if (it == templates_.end()) {
-        Debug::LogError("no template named '" + name + "'");
+        Debug::LogError("no template named '" + Debug::Echo(name) + "'");
         return nullptr;
     }
     TemplateBuilder builder = it->second; // the builder may register templates
@@ -401,7 +401,7 @@ GameObject* World::Instantiate(const std::string& name, Transform* parent) {
     try {
         go = builder(*this);
     } catch (...) {
-        Debug::LogError("template '" + name + "' failed: " + Describe(std::current_exception()));
+        Debug::LogError("template '" + Debug::Echo(name) + "' failed: " + Describe(std::current_exception()));
         // Nothing half-built stays behind: remove what this builder made.
         std::vector<GameObject*> made;
         for (size_t i = firstNew; i < objects_.size(); ++i) made.push_back(objects_[i].get());
@@ -423,7 +423,7 @@ GameObject* World::Instantiate(const std::string& name, Transform* parent) {
 GameObject* World::Instantiate(const std::string& name, Vector3 position, Quaternion rotation, Transform* parent) {
     auto it = templates_.find(name);
     if (it == templates_.end()) {
-        Debug::LogError("no template named '" + name + "'");
+        Debug::LogError("no template named '" + Debug::Echo(name) + "'");
         return nullptr;
     }
     BeginBuild();

@@ -112,7 +112,7 @@ void NetSystem::OnFrameBegin() {
         if (e.kind == NetEventKind::SceneChange) {
             DestroyCars(); // the scene they live in is going
             if (!world_.LoadScene(e.text)) {
-                Debug::LogError("net: the host switched to a scene this game does not have: \"" + e.text + "\"");
+                Debug::LogError("net: the host switched to a scene this game does not have: \"" + Debug::Echo(e.text) + "\"");
                 session_->Leave();
                 return;
             }

@@ -160,7 +160,7 @@ SpritePtr SpriteLibrary::Get(const std::string& name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto recipe = Recipes().find(name);
     if (recipe == Recipes().end()) {
-        Debug::LogWarning("No sprite named '" + name + "'; drawing a plain colour block");
+        Debug::LogWarning("No sprite named '" + Debug::Echo(name) + "'; drawing a plain colour block");
         return nullptr;
     }
     auto sprite = std::make_shared<Sprite>();

@@ -360,7 +360,7 @@ UiFonts LoadUiFonts(const std::string& fontDir) {
             cfg.OversampleV = 1;
             if (ImFont* f = io.Fonts->AddFontFromFileTTF(path.string().c_str(), size, &cfg, ranges)) return f;
         }
-        Debug::LogWarning("Font " + path.string() + " not found; using the built-in font");
+        Debug::LogWarning("Font " + Debug::Echo(path.string(), 4096) + " not found; using the built-in font");
         if (!fallback) fallback = io.Fonts->AddFontDefault();
         return fallback;
     };

@@ -140,7 +140,7 @@ void Mako_GarageManager::AcceptPurchaseUnlockRace() {
 void Mako_GarageManager::OpenScene(const std::string& name) {
     if (gameObject()->world().LoadScene(name)) return;
     // A record naming a scene the build does not have: stay in the garage.
-    engine::Debug::LogError("racing: there is no scene \"" + name + "\" to open");
+    engine::Debug::LogError("racing: there is no scene \"" + engine::Debug::Echo(name) + "\" to open");
     Show(uI.loadingWindow, false);
 }
 

@@ -10,7 +10,7 @@ void Mako_MainMenu::Start() {
     engine::World& w = gameObject()->world();
     if (w.Find(kNetworkManager)) return;
     if (!w.HasTemplate(netmanager)) {
-        engine::Debug::LogWarning("racing: no network manager template \"" + netmanager + "\"");
+        engine::Debug::LogWarning("racing: no network manager template \"" + engine::Debug::Echo(netmanager) + "\"");
         return;
     }
     w.Instantiate(netmanager, transform()->position(), transform()->rotation());

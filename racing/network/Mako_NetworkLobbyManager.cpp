@@ -113,9 +113,9 @@ void Mako_NetworkLobbyManager::HostMatch() {
 void Mako_NetworkLobbyManager::OnMatchCreate(bool success, const std::string& extendedInfo,
                                               const engine::netmsg::MatchCreated& match) {
     creating_ = false;
-    engine::Debug::Log("Network Manager OnMatchCreate " + extendedInfo);
+    engine::Debug::Log("Network Manager OnMatchCreate " + engine::Debug::Echo(extendedInfo));
     if (!success) {
-        engine::Debug::LogError("Create failed: " + extendedInfo);
+        engine::Debug::LogError("Create failed: " + engine::Debug::Echo(extendedInfo));
         status_ = "Create failed: the matchmaker did not take the match";
         Net().Leave();
         matchClient_.reset();

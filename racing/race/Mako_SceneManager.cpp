@@ -151,7 +151,7 @@ void Mako_SceneManager::SpawnVehicles() {
     auto place = [&](int slot, const std::string& templ) -> GameObject* {
         GameObject* s = spawnPoints[static_cast<size_t>(slot)].get();
         if (!s || !world.HasTemplate(templ)) {
-            engine::Debug::LogError("race cannot place racer " + std::to_string(slot) + " ('" + templ + "')");
+            engine::Debug::LogError("race cannot place racer " + std::to_string(slot) + " ('" + engine::Debug::Echo(templ) + "')");
             return nullptr;
         }
         s->SetActive(false);
@@ -175,7 +175,7 @@ void Mako_SceneManager::SpawnVehicles() {
             if (!car->GetComponent<engine::ComputerDriver>()) car->AddComponent<engine::ComputerDriver>();
             auto* helper = car->GetComponent<Mako_AIHelper>();
             if (!helper) {
-                engine::Debug::LogWarning("computer car '" + info.racerName + "' came without a helper; one is added");
+                engine::Debug::LogWarning("computer car '" + engine::Debug::Echo(info.racerName) + "' came without a helper; one is added");
                 helper = car->AddComponent<Mako_AIHelper>();
             }
             info.aIHelper = helper;

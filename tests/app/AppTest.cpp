@@ -3,6 +3,7 @@
 
 #include "tests/support/GameProcess.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -162,6 +166,60 @@ TEST_F(AppTest, PrefsToolFailsWhenTheChangeDoesNotReachTheFile) {
         EXPECT_NE(r.err.find("cannot write to " + prefs.string()), std::string::npos) << change << " -> " << r.err;
     }
     EXPECT_EQ(Prefs("get Keep").out, "1\n") << "nothing was changed";
+}
+
+// A save the player may only read (its folder or the file itself read-only): list and get show
+// it, a change fails and says the save is read-only, and nothing in its folder changes.
+TEST_F(AppTest, PrefsToolReadsAReadOnlySaveAndNamesWhyItCannotChangeIt) {
+    // Permission bits do not bind root: then the tool runs as nobody, who may read but not write.
+    const std::string reader = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const struct {
+        const char* name;
+        fs::perms folder;
+    } cases[] = {
+        {"read-only folder", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec},
+        {"read-only file in a folder anyone may write", fs::perms::all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path save = dir / "save";
+        fs::remove_all(save);
+        fs::create_directories(save);
+        const fs::path file = save / "prefs.sqlite3";
+        auto tool = [&](const std::string& args) {
+            return game_process::Run("prefs --prefs " + file.string() + " " + args, dir, reader);
+        };
+        ASSERT_EQ(game_process::Run("prefs --prefs " + file.string() + " set Keep text 'a b'", dir).status, 0);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(save, c.folder);
+        std::vector<std::string> before;
+        for (auto& e : fs::directory_iterator(save)) before.push_back(e.path().filename().string());
+
+        const Result listed = tool("list");
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, "Keep\ttext\ta b\n");
+        EXPECT_NE(listed.err.find("read-only"), std::string::npos) << listed.err;
+        const Result got = tool("get Keep");
+        EXPECT_EQ(got.status, 0) << got.err;
+        EXPECT_EQ(got.out, "a b\n");
+        EXPECT_EQ(tool("get Missing").status, 1);
+        for (std::string change : {"set Keep int 2", "delete Keep", "delete-all"}) {
+            const Result r = tool(change);
+            EXPECT_EQ(r.status, 2) << change;
+            EXPECT_NE(r.err.find("cannot write to " + file.string()), std::string::npos) << change << " -> " << r.err;
+            EXPECT_NE(r.err.find("read-only"), std::string::npos) << change << " -> " << r.err;
+            EXPECT_EQ(r.err.find("is the game running"), std::string::npos) << change << " -> " << r.err;
+        }
+        std::vector<std::string> after;
+        for (auto& e : fs::directory_iterator(save)) after.push_back(e.path().filename().string());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "nothing created or moved aside";
+        fs::permissions(save, fs::perms::all);
+        EXPECT_EQ(game_process::Run("prefs --prefs " + file.string() + " get Keep", dir).out, "a b\n")
+            << "nothing was changed";
+    }
 }
 
 TEST_F(AppTest, PrefsToolRejectsBadCommandsWithoutTouchingTheStore) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -192,7 +193,21 @@ TEST_F(PrefStoreFileTest, KilledWriterLosesNothingItHadSet) {
 struct Damage {
     const char* name;
     std::function<void(const std::string& path)> make;
+    // A shape that only a write shows is found after the file was opened for writing: its header
+    // then says WAL and its rows may sit in the -wal beside it, so its rows are compared instead.
+    bool sameBytes = true;
 };
+
+constexpr const char* kOurTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)), value)"
+    " WITHOUT ROWID";
+
+void MakeSqlite(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
 
 void MakeRealStore(const std::string& path, int keys) {
     auto store = PrefStore::OpenFile(path);
@@ -225,13 +240,35 @@ TEST_F(PrefStoreFileTest, DamagedFileIsMovedAsideWithOneWarningAndAFreshStoreWor
              fs::create_directories(p + "/inside");
              WriteFile(p + "/inside/x", "x");
          }},
-        {"database without our table's columns",
+        {"database without our table's columns", [](const std::string& p) { MakeSqlite(p, "CREATE TABLE prefs (name TEXT)"); }},
+        // Shapes every read works on but that take no write, or not ours: kept, the game would
+        // never save again.
+        {"a view named prefs",
          [](const std::string& p) {
-             sqlite3* db = nullptr;
-             sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE prefs (name TEXT)", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             MakeSqlite(p, "CREATE TABLE t (key TEXT PRIMARY KEY, kind INTEGER, value);"
+                           "INSERT INTO t VALUES ('Sounds', 0, 1);"
+                           "CREATE VIEW prefs AS SELECT key, kind, value FROM t");
          }},
+        {"a table with another column set",
+         [](const std::string& p) {
+             MakeSqlite(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER, value, note TEXT NOT NULL);"
+                           "INSERT INTO prefs VALUES ('Sounds', 0, 1, 'n')");
+         }},
+        {"a table whose key is not the primary key",
+         [](const std::string& p) { MakeSqlite(p, "CREATE TABLE prefs (key TEXT, kind INTEGER, value)"); }},
+        {"a trigger that refuses writes",
+         [](const std::string& p) {
+             MakeSqlite(p, std::string(kOurTable) +
+                               "; INSERT INTO prefs VALUES ('Sounds', 0, 1);"
+                               "CREATE TRIGGER frozen BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                               "CREATE TRIGGER frozen2 BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END");
+         }},
+        {"a check that refuses floats, found by a write that is undone",
+         [](const std::string& p) {
+             MakeSqlite(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind <> 1),"
+                           " value) WITHOUT ROWID; INSERT INTO prefs VALUES ('Sounds', 0, 1)");
+         },
+         false},
     };
     const std::regex asideName(R"(prefs\.sqlite3\.damaged-\d{8}-\d{6}(-\d+)?)");
     for (const Damage& c : cases) {
@@ -255,8 +292,10 @@ TEST_F(PrefStoreFileTest, DamagedFileIsMovedAsideWithOneWarningAndAFreshStoreWor
         EXPECT_NE(warnings_[0].find(aside[0].string()), std::string::npos) << warnings_[0];
         if (wasDir) {
             EXPECT_TRUE(fs::exists(aside[0] / "inside" / "x"));
-        } else {
+        } else if (c.sameBytes) {
             EXPECT_TRUE(ReadFile(aside[0]) == before) << "moved file must keep its bytes";
+        } else {
+            EXPECT_EQ(SqlScalar(aside[0].string(), "SELECT value FROM prefs WHERE key = 'Sounds'"), "1");
         }
         if (std::string(c.name).find("-wal") != std::string::npos) {
             EXPECT_EQ(ReadFile(aside[0].string() + "-wal"), "junk wal");
@@ -309,6 +348,13 @@ TEST_F(PrefStoreFileTest, UnwritableLocationFallsBackToMemoryWithOneWarning) {
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const std::string storeBytes = ReadFile(withStore);
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(locked)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
 
     struct Case {
         const char* name;
@@ -341,7 +387,7 @@ TEST_F(PrefStoreFileTest, UnwritableLocationFallsBackToMemoryWithOneWarning) {
     }
     EXPECT_FALSE(fs::exists(locked / "sub"));
     EXPECT_EQ(ReadFile(withStore), storeBytes) << "a store that cannot be written must be left as it was";
-    EXPECT_EQ(std::distance(fs::directory_iterator(locked), {}), 1) << "nothing moved aside or created";
+    EXPECT_EQ(entries(), before) << "nothing moved aside or created";
 }
 
 TEST_F(PrefStoreFileTest, FailingWritesKeepValuesLogOnceAndAreSavedWhenWritingWorksAgain) {
@@ -418,6 +464,96 @@ TEST_F(PrefStoreFileTest, SecondOpenOfAStoreInUseRunsFromMemoryAndLeavesTheFileA
     EXPECT_EQ(warnings_.size(), 1u);
     for (auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+}
+
+// Two copies of the game started at the same instant on one save: one must own the file, the
+// other waits for it or runs from memory saying the file is in use; never both from memory.
+TEST_F(PrefStoreFileTest, CopiesStartedAtTheSameInstantNeverBothRunFromMemory) {
+    enum : int { kSaved = 0, kInUse = 3, kOtherFailure = 4 };
+    const struct {
+        const char* name;
+        int holdMs;    // how long each copy keeps the store once it has it
+        bool bothSave; // the second waits for the first
+        int rounds;
+        int readerMs;  // something else reads the file as they start (a backup, say)
+    } cases[] = {
+        // SQLite's lock step for a save in WAL mode does not wait: while anything else has the
+        // file open, both copies used to give up at once.
+        {"while the file is being read for a moment", 0, false, 2, 200},
+        {"copies that close at once", 0, false, 16, 0},
+        {"the first closes within the wait (a prefs tool)", 300, true, 2, 0},
+        {"the first stays (a game)", 2500, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < c.rounds; ++round) {
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            if (c.readerMs > 0 || round % 2 == 1) MakeRealStore(path_, 10); // a fresh save, then one that exists
+            int gate[2];
+            ASSERT_EQ(pipe(gate), 0);
+            pid_t kids[2];
+            for (int k = 0; k < 2; ++k) {
+                fflush(nullptr);
+                kids[k] = fork();
+                if (kids[k] == 0) {
+                    close(gate[1]);
+                    char byte;
+                    (void)!read(gate[0], &byte, 1); // returns when the parent closes the gate
+                    std::vector<std::string> lines;
+                    Debug::SetSink([&](std::string_view l) { if (l.rfind("warning: ", 0) == 0) lines.emplace_back(l); });
+                    auto store = PrefStore::OpenFile(path_);
+                    int code = kSaved;
+                    if (store->Path().empty()) {
+                        code = lines.size() == 1 && lines[0].find("in use") != std::string::npos ? kInUse : kOtherFailure;
+                        for (auto& l : lines) std::fprintf(stderr, "copy %d: %s\n", k, l.c_str());
+                    } else {
+                        store->SetInt("copy" + std::to_string(k), 1);
+                        usleep(static_cast<useconds_t>(c.holdMs) * 1000);
+                    }
+                    store.reset();
+                    _exit(code);
+                }
+            }
+            // Opened after the fork: a connection must not be carried into a child.
+            sqlite3* reader = nullptr;
+            if (c.readerMs > 0) {
+                EXPECT_EQ(sqlite3_open(path_.c_str(), &reader), SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            close(gate[0]);
+            close(gate[1]); // both start now
+            if (reader != nullptr) {
+                usleep(static_cast<useconds_t>(c.readerMs) * 1000);
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(reader);
+            }
+            int codes[2];
+            for (int k = 0; k < 2; ++k) {
+                int status = 0;
+                waitpid(kids[k], &status, 0);
+                codes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            SCOPED_TRACE("round " + std::to_string(round) + ": exit codes " + std::to_string(codes[0]) + ", " +
+                         std::to_string(codes[1]));
+            ASSERT_TRUE(codes[0] == kSaved || codes[1] == kSaved) << "both copies ran from memory";
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_TRUE(codes[k] == kSaved || codes[k] == kInUse) << "copy " << k;
+                if (c.bothSave) {
+                    EXPECT_EQ(codes[k], kSaved) << "copy " << k << " should have waited";
+                }
+            }
+            if (!c.bothSave && c.holdMs > 0) {
+                EXPECT_EQ(codes[0] + codes[1], kInUse) << "one owner, one refused";
+            }
+            auto store = PrefStore::OpenFile(path_);
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(store->HasKey("copy" + std::to_string(k)), codes[k] == kSaved) << "copy " << k;
+            for (auto& e : fs::directory_iterator(dir_))
+                EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+            if (HasFailure()) return;
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "farm/gameplay/GameManager.h"
 #include "scenes/FarmScene.h"
 #include "tests/farm/FieldTestScene.h"
+#include "tests/support/LogLines.h"
 
 namespace farm {
 namespace {
@@ -177,6 +178,29 @@ TEST_F(CropGrowthTest, AnUnreadableCountdownStartsAgainNowAndTheFieldStillGrows)
     for (size_t i = 0; i < std::size(stored); ++i) EXPECT_EQ(Stored(i), "seeded") << stored[i];
     Play(2 * 60);
     for (size_t i = 0; i < std::size(stored); ++i) EXPECT_EQ(Stored(i), "canstartspraying") << stored[i];
+}
+
+// A damaged save's texts reach the log cut and escaped: a megabyte of field status or countdown
+// holding control bytes is one short line each, and the fields still start.
+TEST_F(CropGrowthTest, StoredTextsReachTheLogCutAndEscaped) {
+    const std::string hostile = "\x1b[2J\n" + std::string(1 << 20, 's') + "\r";
+    keys::CurrentStatus("Field1").Set(hostile);
+    Store("Field2", Status::seeded);
+    keys::CropTimerForSpraying("Field2").Set(hostile);
+    std::vector<std::string> lines;
+    {
+        log_lines::Capture log(true);
+        Build({FieldSpec{"Field1", Status::fresh}, FieldSpec{"Field2", Status::seeded}});
+        lines = log.lines;
+    }
+    EXPECT_TRUE(log_lines::AllTame(lines));
+    for (const char* said : {"Field1: stored status \"\\x1b[2J\\x0asss", "Field2: countdown \"\\x1b[2J\\x0asss"})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(said) != std::string::npos; }),
+                  1)
+            << said;
+    EXPECT_EQ(Stored(0), "fresh");
+    EXPECT_EQ(keys::CropTimerForSpraying("Field2").Get(), "2025-06-01 10:00:00");
 }
 
 // Seed a field, close the game, let 50 minutes pass, start again: ready for spraying without the

@@ -23,6 +23,7 @@
 #include "scenes/FarmScene.h"
 #include "scenes/FarmShops.h"
 #include "tests/farm/FarmTestWorld.h"
+#include "tests/support/LogLines.h"
 
 namespace farm {
 namespace {
@@ -385,6 +386,24 @@ ShopFunctionality* OpenSeedScreen(Farm& farm, int cash, const std::string& load,
 
 int PriceAt(ShopFunctionality* screen, const std::string& seed, int shop) {
     return (*screen->Shops->PricesOf(seed))[static_cast<size_t>(shop - 1)];
+}
+
+// A stored seeder load of no crop (a damaged save) is named in the log cut and escaped, and
+// nothing is bought over it.
+TEST_F(ShopsTest, AStoredSeederLoadReachesTheLogCutAndEscaped) {
+    Farm farm;
+    const std::string hostile = "\x1b[2J\n" + std::string(1 << 20, 'c');
+    ShopFunctionality* screen = OpenSeedScreen(farm, 5000, hostile, 1);
+    screen->SeedSelected("corn");
+    std::vector<std::string> lines;
+    {
+        log_lines::Capture log(true);
+        screen->BuyingSeed(screen->shopsPrices[0].get());
+        lines = log.lines;
+    }
+    EXPECT_TRUE(log_lines::AllTame(lines));
+    EXPECT_EQ(ShopsManager::TotalCash().Get(), 5000);
+    EXPECT_EQ(keys::CropInSeeder.Get(), hostile);
 }
 
 TEST_F(ShopsTest, SeedsAreBoughtIntoAnEmptySeederAndSoldBackAtTheShopsPrice) {
