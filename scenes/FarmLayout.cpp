@@ -97,17 +97,29 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
         f.fields.push_back(fl);
     }
 
+    // Driving shared by every vehicle: the reverse limit and the righting of a tipped one.
+    const DataEntry driving = root["driving"];
+    const float reverseTopSpeed = driving["reverseTopSpeed"].FloatAbove0();
+    const float rightingSeconds = driving["rightingSeconds"].FloatAbove0();
+    const float rightingLift = driving["rightingLift"].FloatAbove0();
+    auto drives = [&](VehicleLayout& v) {
+        v.reverseTopSpeed = reverseTopSpeed;
+        v.rightingSeconds = rightingSeconds;
+        v.rightingLift = rightingLift;
+    };
     const DataEntry tractors = root["tractors"];
     if (tractors.size() != FarmLayout::TractorCount) tractors.Fail("expected exactly 6 tractors");
     for (size_t i = 0; i < tractors.size(); ++i) {
         VehicleLayout t = ReadVehicle(tractors[i]);
         t.color = tractors[i]["color"].Colour();
+        drives(t);
         f.tractors.push_back(t);
     }
 
     const DataEntry h = root["harvester"];
     f.harvester = ReadVehicle(h);
     f.harvester.objectName = Name(h["objectName"]);
+    drives(f.harvester);
     f.harvester.unlocked = h["unlocked"].Bool();
     f.harvester.cameraDistance = h["cameraDistance"].FloatAbove0();
     f.harvester.cameraHeight = h["cameraHeight"].FloatAbove0();

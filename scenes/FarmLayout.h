@@ -26,7 +26,10 @@ struct VehicleLayout {
     engine::Vector3 position;
     float yaw = 0;
     float topSpeed = 15;
+    float reverseTopSpeed = 15; // km/h, backing up
     float mass = 1000;
+    float rightingSeconds = 3;  // lying on roof or side this long, it is set back on its wheels
+    float rightingLift = 1;
     engine::Color color = engine::Color::white();
     bool unlocked = true;
     float cameraDistance = 8, cameraHeight = 3;

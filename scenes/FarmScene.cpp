@@ -12,12 +12,14 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Ui.h"
+#include "platform/vehicle/SelfRighting.h"
 #include "platform/vehicle/TouchControls.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleCameraSettings.h"
 #include "platform/vehicle/VehicleController.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmDressing.h"
+#include "scenes/FarmHud.h"
 #include "scenes/FarmMap.h"
 #include "scenes/FarmMarket.h"
 #include "scenes/FarmShops.h"
@@ -243,7 +245,12 @@ GameObject* BuildVehicleObject(engine::World& world, Transform* parent, const Ve
     go->tag = tag;
     go->transform()->SetLocalEulerAngles({0, v.yaw, 0});
     go->AddComponent<engine::Rigidbody>()->mass = v.mass;
-    go->AddComponent<engine::VehicleController>()->maxSpeed = v.topSpeed;
+    auto* controller = go->AddComponent<engine::VehicleController>();
+    controller->maxSpeed = v.topSpeed;
+    controller->maxReverseSpeed = v.reverseTopSpeed;
+    auto* righting = go->AddComponent<engine::SelfRighting>();
+    righting->seconds = v.rightingSeconds;
+    righting->lift = v.rightingLift;
     auto* cam = go->AddComponent<engine::VehicleCameraSettings>();
     cam->distance = v.cameraDistance;
     cam->height = v.cameraHeight;
@@ -571,6 +578,7 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     const TutorialData tutorial = LoadTutorialData();
     const ShopsData shopsData = LoadShopsData();
     const MapData mapData = LoadMapData();
+    const HudData hud = LoadHudData();
     CheckSeedShops(layout, market.totalShops);
     EnsureAdvertising(world);
     GameManager* gm = FarmBuilder(world, layout, look, fieldsData, machineryData, workersData).Build();
@@ -578,6 +586,7 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     BuildFarmShops(world, *gm, layout, shops, shopsData, look);
     BuildFarmMap(world, *gm, layout, look, mapData);
     BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);
+    BuildFarmHud(world, *gm, look, hud);
     DressFarmTexts(*gm, look);
     BuildFarmProfileCard(world, *gm);
     world.Build([&] { world.CreateGameObject("OptimizeGame")->AddComponent<OptimizeGame>(); });

@@ -33,6 +33,8 @@ void PauseScript::HighlightControls() const {
 void PauseScript::OnEnable() {
     if (!GM) GM = gameObject()->world().FindObjectOfType<GameManager>();
     if (Behind) Behind->interactable = false;
+    // Drawn over whatever panel was open when the game was paused (the price board).
+    transform()->SetAsLastSibling();
     HighlightControls();
     RefreshStats();
     if (keys::TimerStarts.Get() != 0) {

@@ -100,6 +100,12 @@ bool AttachMachine::Attach(MachineJob& machine) {
     }
     machine.ThisMachineIsSelected = true;
     Hitch(machine, hitch);
+    if (AttachedNotice) {
+        std::string text = AttachedText;
+        const std::string mark = "{machine}";
+        if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), machine.gameObject()->name);
+        AttachedNotice->Show(text);
+    }
 
     const std::string name(JobName(machine.Job));
     keys::MachineAttached.Set(1);

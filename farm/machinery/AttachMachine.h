@@ -2,6 +2,7 @@
 // The attach zone at the back of a tractor: driving it against an owned machine hitches the machine
 // behind the tractor (a fixed joint to the tractor's body), brakes the tractor for a moment and
 // moves the chase camera out to the machine's distance.
+#include "farm/gameplay/HudNotice.h"
 #include "farm/gameplay/GameManager.h"
 #include "farm/machinery/MachineJob.h"
 #include "farm/machinery/MachineRules.h"
@@ -30,6 +31,9 @@ public:
     Ref<engine::AudioSource> AttachSound;
     // The designers' numbers (data/machinery.json).
     AttachRules Rules;
+    // Confirms each hitch on screen: the text with "{machine}" replaced by the machine's name.
+    Ref<HudNotice> AttachedNotice;
+    std::string AttachedText = "{machine} attached";
 
     void Awake() override;
     // Hitches again the machine that hung on this tractor when the game was left.

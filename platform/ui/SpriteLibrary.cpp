@@ -143,6 +143,16 @@ const std::map<std::string, Entry>& Recipes() {
                 return Color(v, v, v, Coverage(d));
             });
         }};
+        // A banknote: a rounded sheet with a darker border and a round mark in the middle.
+        r["note"] = {[=] {
+            return Shader([=](P p) {
+                float d = RoundedBox(p, c, {half.x, half.y * 0.62f}, 5.f);
+                float v = Mathf::Lerp(0.82f, 1.f, p.y / kSize);
+                if (d > -5.f) v *= 0.72f;
+                if (std::fabs(Circle(p, c, 10.f)) < 2.5f) v *= 0.7f;
+                return Color(v, v, v, Coverage(d));
+            });
+        }};
         return r;
     }();
     return recipes;

@@ -12,7 +12,7 @@ namespace engine {
 class SpriteLibrary {
 public:
     // "panel", "button", "shadow" (nine-slice), "circle", "ring", "gradient", "fade", and the icons
-    // "star", "check", "cross", "arrow", "play", "pause", "plus", "minus", "coin".
+    // "star", "check", "cross", "arrow", "play", "pause", "plus", "minus", "coin", "note".
     // Unknown names give null (a plain colour block) and a warning.
     static SpritePtr Get(const std::string& name);
     static bool Has(const std::string& name);

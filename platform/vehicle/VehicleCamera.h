@@ -28,6 +28,17 @@ public:
 
     float orbitYaw = 0; // current turn around the target, degrees
 
+    // Looking behind the target (backing up to something): the camera rises and pulls back to
+    // `behindDistance` and `behindHeight` and aims `behindFocus` metres behind the target, easing
+    // in and out at `behindSpeed` (share of the way per second).
+    bool lookBehind = false;
+    float behindDistance = 13;
+    float behindHeight = 8;
+    float behindFocus = 4.5f;
+    float behindSpeed = 1.5f;
+    // How far the camera has eased into the look behind: 0 not at all, 1 fully.
+    float behindBlend() const { return behind_; }
+
     // Follows `t` and takes its preferred distance and height from the VehicleCameraSettings on it
     // or above it.
     void SetTarget(Transform* t);
@@ -39,8 +50,10 @@ public:
 
 private:
     bool Desired(Vector3& position, Quaternion& rotation) const;
+    Vector3 Focus() const;
     void ReadOrbit(float dt);
     Vector3 velocity_;
+    float behind_ = 0;
     float sinceDrag_ = 1e9f;
     bool dragging_ = false;
     Vector2 lastPointer_;

@@ -169,6 +169,7 @@ void VehicleController::Drive(float dt) {
 
     // Top speed: the drive fades out over the last few km/h and brakes past the limit.
     float limit = std::isfinite(maxSpeed) ? std::max(maxSpeed, 0.f) : 0.f;
+    if (direction < 0 && !std::isnan(maxReverseSpeed)) limit = std::min(limit, std::max(maxReverseSpeed, 0.f));
     float speedAlong = std::fabs(v) * kMsToKmh;
     float band = std::max(0.04f * limit, 0.3f);
     throttle *= std::clamp((limit - speedAlong) / band, 0.f, 1.f);

@@ -2,6 +2,7 @@
 // Drives one vehicle on raycast wheels: engine torque curve, automatic gearbox with neutral and a
 // travel direction, brakes, steering and a top speed limit. Only an enabled controller takes input
 // (the driven vehicle); a disabled one holds its parking brake.
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
 
     // --- what the game reads and writes
     float maxSpeed = 15;      // top speed limit, km/h
+    // Top speed in reverse, km/h; the lower of this and maxSpeed holds while reversing.
+    float maxReverseSpeed = std::numeric_limits<float>::infinity();
     float speed = 0;          // current speed, km/h
     int direction = 1;        // travel direction: 1 forward, -1 reverse
     bool neutralGear = false; // standing in neutral: the engine drives nothing

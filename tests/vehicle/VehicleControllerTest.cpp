@@ -102,6 +102,37 @@ TEST_F(VehicleTest, ReversesFromStandstillAndBrakesToAStop) {
     EXPECT_GT(v->forwardSpeed(), 2.f);
 }
 
+// Reverse tops out at its own limit, or at the top speed when that is lower; forward is untouched.
+struct ReverseCase {
+    float top, reverse, expected;
+};
+class ReverseLimit : public VehicleTest, public ::testing::WithParamInterface<ReverseCase> {};
+
+TEST_P(ReverseLimit, HoldsTheLowerOfItsOwnLimitAndTheTopSpeed) {
+    const ReverseCase c = GetParam();
+    Ground();
+    VehicleController* v = Tractor();
+    v->maxSpeed = c.top;
+    v->maxReverseSpeed = c.reverse;
+    Seconds(0.5f);
+    Input::SetAxis("Vertical", -1);
+    Seconds(6);
+    float hi = 0;
+    for (int i = 0; i < 50; ++i) {
+        Seconds(kStep);
+        hi = std::max(hi, v->speed);
+    }
+    EXPECT_EQ(v->direction, -1);
+    EXPECT_LE(hi, c.expected * 1.05f + 0.3f);
+    EXPECT_GE(hi, c.expected * 0.9f);
+    Input::SetAxis("Vertical", 1);
+    Seconds(8);
+    EXPECT_GE(v->speed, c.top * 0.95f) << "forward keeps the full top speed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ReverseLimit,
+                         ::testing::Values(ReverseCase{15, 6, 6}, ReverseCase{5, 6, 5}, ReverseCase{15, -2, 0}));
+
 TEST_F(VehicleTest, BrakeStopsTheVehicle) {
     Ground();
     VehicleController* v = Tractor();

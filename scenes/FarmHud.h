@@ -1,0 +1,31 @@
+#pragma once
+// The driving screen's own read-outs, from data/hud.json: the wallet with its changes, the task
+// line, the hitch notice, the label of the price countdown, and the camera's look behind while
+// backing up to a machine.
+#include <array>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "scenes/FarmLook.h"
+#include "scenes/FarmUiKit.h"
+
+namespace farm {
+
+class GameManager;
+
+struct HudData {
+    UiSheet sheet;
+    float changeSeconds = 2.5f;
+    engine::Color cash, gold, silver, gain, spend;
+    std::array<std::string, 5> jobVerbs, fieldSteps; // by JobToDo
+    std::string hitchStep;
+    std::string attachedText;
+    float attachedSeconds = 2.5f;
+    float reverseRange = 14, reverseSlowSpeed = 8, reverseHoldSeconds = 1;
+    float behindDistance = 13, behindHeight = 8, behindFocus = 4.5f, behindEase = 1.5f;
+};
+
+HudData LoadHudData();
+void BuildFarmHud(engine::World& world, GameManager& gm, const FarmLook& look, const HudData& hud);
+
+} // namespace farm

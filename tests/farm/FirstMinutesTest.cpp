@@ -1,0 +1,191 @@
+// What a new player meets on the driving screen: the wallet following the store with each change shown
+// briefly by its balance, the task line, the hitch notice, and backing up to a machine.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/HudNotice.h"
+#include "farm/gameplay/Keys.h"
+#include "farm/gameplay/TaskLine.h"
+#include "farm/machinery/AttachMachine.h"
+#include "farm/machinery/MachineJob.h"
+#include "farm/machinery/ReversingLook.h"
+#include "farm/market/GameWon.h"
+#include "farm/market/WalletHud.h"
+#include "platform/input/Input.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "scenes/FarmScene.h"
+#include "scenes/SceneRegistry.h"
+#include "tests/farm/FarmTestWorld.h"
+
+namespace farm {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+class FirstMinutes : public testing::FarmTest {
+protected:
+    void Load() {
+        keys::TutorialID.Set(3); // a later start: no intro holding the tractor
+        world.GetOrAddSystem<engine::InputSystem>();
+        world.services.network = engine::NetworkReachability::NotReachable;
+        scenes::RegisterAllScenes(world);
+        world.LoadScene(kFarmSceneIndex);
+        Frames(2);
+        gm = world.FindObjectOfType<GameManager>();
+        ASSERT_NE(gm, nullptr);
+        wallet = world.FindObjectOfType<WalletHud>();
+        task = world.FindObjectOfType<TaskLine>();
+        ASSERT_TRUE(wallet && task);
+        tractor = gm->ChosenTractor();
+        ASSERT_NE(tractor, nullptr);
+    }
+    std::string Amount(Currency c) const { return wallet->Amounts[static_cast<size_t>(WalletHud::Index(c))]->text; }
+    // The change beside a balance, "" when none shows.
+    std::string Change(Currency c) const {
+        const engine::Text* t = wallet->Changes[static_cast<size_t>(WalletHud::Index(c))].get();
+        return t->gameObject()->activeInHierarchy() ? t->text : "";
+    }
+    HudNotice* Notice() const {
+        engine::Transform* zone = tractor->transform()->Find("AttachZone");
+        auto* attach = zone ? zone->gameObject()->GetComponent<AttachMachine>() : nullptr;
+        return attach ? attach->AttachedNotice.get() : nullptr;
+    }
+    // The plough pushed against the back of the tractor: it hitches.
+    void PushPloughOn() {
+        GameObject* plough = gm->plow.get();
+        const Vector3 back = tractor->transform()->position() - tractor->transform()->forward() * 2.9f;
+        plough->transform()->SetPositionAndRotation(back + Vector3{0, 0.05f, 0}, tractor->transform()->rotation());
+        Frames(5);
+    }
+
+    GameManager* gm = nullptr;
+    WalletHud* wallet = nullptr;
+    TaskLine* task = nullptr;
+    engine::VehicleController* tractor = nullptr;
+};
+
+TEST_F(FirstMinutes, TheWalletFollowsTheStoreAndShowsEachEarningOrSpendingBrieflyByItsBalance) {
+    ShopKeys::TotalCash().Set(1200);
+    ShopKeys::TotalGC().Set(3);
+    ShopKeys::TotalSC().Set(40);
+    Load();
+    EXPECT_EQ(Amount(Currency::Cash), "1200");
+    EXPECT_EQ(Amount(Currency::GC), "3");
+    EXPECT_EQ(Amount(Currency::SC), "40");
+    for (Currency c : {Currency::Cash, Currency::GC, Currency::SC}) EXPECT_EQ(Change(c), "") << "what was there is no change";
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Currency currency;
+        const char* amount;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"a won ploughing job", [&] { gm->GameWinPanel->GetComponent<GameWon>()->RewardCoins(99, "soiled"); }, Currency::SC, "139", "+99"},
+        {"free cash", [&] { gm->GiveFreeCoins(); }, Currency::Cash, "1450", "+250"},
+        {"a crop sale", [&] { ShopsManager::UpdateCoins(99, true); }, Currency::GC, "102", "+99"},
+        {"seed bought", [&] { ASSERT_TRUE(ShopsManager::Spend(Currency::Cash, 480, nullptr)); }, Currency::Cash, "970", "-480"},
+        {"the store changed by hand", [&] { ShopKeys::TotalSC().Set(7); }, Currency::SC, "7", "-132"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        Frames(1);
+        EXPECT_EQ(Amount(c.currency), c.amount);
+        EXPECT_EQ(Change(c.currency), c.change);
+        for (Currency other : {Currency::Cash, Currency::GC, Currency::SC})
+            if (other != c.currency) EXPECT_EQ(Change(other), "") << "only the balance that changed";
+        Seconds(wallet->ChangeSeconds - 0.2);
+        EXPECT_EQ(Change(c.currency), c.change) << "still up just before its time";
+        Seconds(0.3);
+        EXPECT_EQ(Change(c.currency), "") << "gone after its time";
+    }
+}
+
+TEST_F(FirstMinutes, TheTaskLineAlwaysSaysTheNextStep) {
+    Load();
+    struct Case {
+        const char* state;
+        std::function<void()> set;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"nothing on the hitch", [] {}, "Back up into a machine to hitch it"},
+        {"the plough on", [] { keys::MachineAttached.Set(1); GameManager::Job = JobToDo::plowing; }, "Take the plough to a fresh field"},
+        {"ploughing Field1",
+         [] {
+             keys::TimerStarts.Set(1);
+             keys::CurrentJobField.Set("Field1");
+             GameManager::TimeLeft = 449;
+         },
+         "Plough Field 1 \u2014 7:29"},
+        {"seeding Field10 near the end",
+         [] {
+             GameManager::Job = JobToDo::seeding;
+             keys::CurrentJobField.Set("Field10");
+             GameManager::TimeLeft = 65;
+         },
+         "Sow Field 10 \u2014 1:5"},
+        {"the job over", [] { keys::TimerStarts.Set(0); }, "Take the seeder to a ploughed field"},
+        {"driving the harvester", [] { GameManager::selectedVehicleID = GameManager::HarvesterIndex; }, "Drive into a ripe field to harvest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.set();
+        Frames(1);
+        EXPECT_EQ(task->Line->text, c.line);
+    }
+    EXPECT_EQ(TaskLine::FieldLabel("Field 3"), "Field 3");
+    EXPECT_EQ(TaskLine::FieldLabel("Orchard"), "Orchard");
+}
+
+TEST_F(FirstMinutes, AHitchIsConfirmedByTheMachinesNameForAFewSeconds) {
+    Load();
+    HudNotice* notice = Notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->gameObject()->activeSelf());
+    PushPloughOn();
+    ASSERT_EQ(keys::MachineAttached.Get(), 1);
+    EXPECT_TRUE(notice->gameObject()->activeSelf());
+    EXPECT_EQ(notice->Message->text, "Plough attached");
+    Seconds(notice->Seconds - 0.3);
+    EXPECT_TRUE(notice->gameObject()->activeSelf());
+    Seconds(0.4);
+    EXPECT_FALSE(notice->gameObject()->activeSelf());
+}
+
+TEST_F(FirstMinutes, BackingUpSlowlyToAMachineTheCameraLooksBehindAndReverseStaysSlow) {
+    Load();
+    auto* camera = world.FindObjectOfType<engine::VehicleCamera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_LT(tractor->maxReverseSpeed, tractor->maxSpeed / 2) << "reverse tops out well below forward";
+    // The plough waits 12 m behind the tractor.
+    const Vector3 back = tractor->transform()->position() - tractor->transform()->forward() * 12.f;
+    gm->plow->transform()->SetPositionAndRotation(back + Vector3{0, 0.05f, 0}, tractor->transform()->rotation());
+    Frames(5);
+    engine::Input::SetAxis("Vertical", -1);
+    Seconds(3);
+    EXPECT_TRUE(camera->lookBehind);
+    EXPECT_GT(camera->behindBlend(), 0.5f);
+    EXPECT_LE(tractor->speed, tractor->maxReverseSpeed * 1.05f + 0.3f);
+    engine::Input::SetAxis("Vertical", 1);
+    Seconds(3);
+    EXPECT_FALSE(camera->lookBehind) << "driving off forwards looks ahead again";
+
+    // Backing up with no machine behind looks ahead as ever.
+    gm->plow->transform()->SetPosition(tractor->transform()->position() + tractor->transform()->forward() * 40.f);
+    engine::Input::SetAxis("Vertical", 0);
+    Seconds(2);
+    engine::Input::SetAxis("Vertical", -1);
+    Seconds(2);
+    EXPECT_FALSE(camera->lookBehind);
+    engine::Input::SetAxis("Vertical", 0);
+}
+
+} // namespace
+} // namespace farm
