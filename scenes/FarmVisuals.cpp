@@ -1,11 +1,13 @@
 // The farm's world as the player sees it: sky, sun and fog, the follow camera's lens, ground and
 // roads, the fields' fresh grass, trees, fences, buildings and the towed machines' models.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/Tags.h"
+#include "farm/gameplay/TaskLine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -14,6 +16,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Models.h"
+#include "platform/render/PixelFont.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "scenes/FarmDressing.h"
@@ -214,6 +217,44 @@ private:
             b.Box({f.size.x / 2 + w / 2, 0, 0}, {w, h, f.size.y}, look.ground.roadEdge);
             b.Box({-f.size.x / 2 - w / 2, 0, 0}, {w, h, f.size.y}, look.ground.roadEdge);
             Model(world, f.fieldName + "Edge", b.Build("Field edge"), edges->transform(), {f.center.x, 0.01f, f.center.y}, 0, false);
+            GateSign(f, field);
+        }
+    }
+
+    // The field's name on a board beside its gate, facing the lane the gate opens onto.
+    void GateSign(const FieldLayout& f, Transform* field) {
+        const Vector2 out = f.entrance - f.center;
+        const bool alongZ = std::fabs(out.y) >= std::fabs(out.x);
+        const Vector3 outward = alongZ ? Vector3{0, 0, out.y >= 0 ? 1.f : -1.f} : Vector3{out.x >= 0 ? 1.f : -1.f, 0, 0};
+        const Vector3 side = alongZ ? Vector3{1, 0, 0} : Vector3{0, 0, 1};
+        const Vector3 at = Vector3{f.entrance.x, 0, f.entrance.y} + side * 9.f - outward * 2.f;
+        const float yaw = std::atan2(outward.x, outward.z) * engine::Mathf::Rad2Deg;
+        std::string words = TaskLine::FieldLabel(f.fieldName);
+        for (char& c : words) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const Color paper{0.97f, 0.95f, 0.86f, 1}, ink{0.16f, 0.30f, 0.14f, 1}, frame{0.22f, 0.42f, 0.2f, 1};
+        // The letters keep their shape: the board is as wide as the name.
+        const float textHeight = 0.72f;
+        const float width = textHeight * static_cast<float>(engine::PixelFont::Columns(words)) / engine::PixelFont::kRows;
+
+        engine::MeshBuilder board;
+        for (float x : {-width / 2 + 0.2f, width / 2 - 0.2f}) board.Box({x, 1.1f, 0}, {0.12f, 2.2f, 0.12f}, look.buildings.fenceWood);
+        board.Box({0, 1.85f, 0}, {width + 0.16f, textHeight + 0.16f, 0.08f}, frame);
+        GameObject* sign = Child(world, "GateSign", field, at - Vector3{f.center.x, 0, f.center.y}, yaw);
+        Model(world, "Board", board.Build("Gate sign"), sign->transform());
+        // A quad's texture runs along its u side as seen from behind: the letters are laid in mirrored.
+        engine::TexturePtr letters = engine::PixelFont::Render(words, ink, paper, 4);
+        for (int y = 0; y < letters->height(); ++y)
+            for (int x = 0; x < letters->width() / 2; ++x) {
+                const Color a = letters->GetPixel(x, y), b = letters->GetPixel(letters->width() - 1 - x, y);
+                letters->SetPixel(x, y, b);
+                letters->SetPixel(letters->width() - 1 - x, y, a);
+            }
+        letters->Apply();
+        auto text = engine::MakeMaterial(Color::white(), letters);
+        for (float face : {1.f, -1.f}) {
+            engine::MeshBuilder q;
+            q.Quad({0, 1.85f, 0.045f * face}, {face * width / 2, 0, 0}, {0, textHeight / 2, 0}, Color::white());
+            Models::Spawn(world, "Name", q.Build("Gate sign name"), text, sign->transform())->GetComponent<engine::MeshRenderer>()->castShadows = false;
         }
     }
 
