@@ -98,11 +98,16 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::CollectVoices(std::vector<Voice>& out) const {
+    CollectVoices(out, AudioListener::In(gameObject()->world()));
+}
+
+void AudioSource::CollectVoices(std::vector<Voice>& out, const AudioListener* l) const {
+    if (playing_.empty()) return; // idle: nothing to hear, nothing to advance
     Advance();
     if (paused_) return;
     float gain = mute ? 0.f : std::max(0.f, volume);
     if (spatialBlend > 0.f) {
-        if (AudioListener* l = AudioListener::In(gameObject()->world())) {
+        if (l) {
             float d = Vector3::Distance(l->transform()->position(), transform()->position());
             float fall = std::min(1.f, std::max(0.01f, minDistance) / std::max(d, 1e-3f));
             gain *= Mathf::Lerp(1.f, fall, spatialBlend);

@@ -48,6 +48,8 @@ public:
         bool loop;
     };
     void CollectVoices(std::vector<Voice>& out) const;
+    // The same with the world's listener already found (null: none), as the mixer asks every frame.
+    void CollectVoices(std::vector<Voice>& out, const class AudioListener* listener) const;
 
     void OnEnable() override;
     void OnDisable() override;

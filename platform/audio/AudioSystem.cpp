@@ -65,20 +65,34 @@ void AudioSystem::CloseDevice() {
     }
 }
 
+void AudioSystem::OnFrameEnd() {
+    // Without a device nobody listens: the voices are handed over only when asked for.
+    if (device_) Sync();
+    else unsynced_ = true;
+}
+
 void AudioSystem::Sync() {
+    unsynced_ = false;
     scratch_.clear();
-    for (AudioSource* s : Registry<AudioSource>::InWorld(world_)) s->CollectVoices(scratch_);
+    const AudioListener* listener = AudioListener::In(world_);
+    for (AudioSource* s : Registry<AudioSource>::InWorld(world_)) s->CollectVoices(scratch_, listener);
     float master = AudioListener::pause ? 0.f : AudioListener::volume;
     std::lock_guard<std::mutex> lock(mutex_);
     mixer_.Sync(scratch_, master);
 }
 
 void AudioSystem::Render(float* out, int frames) {
+    if (unsynced_) Sync();
+    Mix(out, frames);
+}
+
+void AudioSystem::Mix(float* out, int frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     mixer_.Render(out, frames);
 }
 
 int AudioSystem::voiceCount() {
+    if (unsynced_) Sync();
     std::lock_guard<std::mutex> lock(mutex_);
     return mixer_.voiceCount();
 }
@@ -89,7 +103,7 @@ void AudioSystem::Callback(void* self, unsigned char* stream, int len) {
     int channels = a->channels_;
     int frames = len / static_cast<int>(sizeof(float)) / channels;
     a->mono_.resize(static_cast<size_t>(frames));
-    a->Render(a->mono_.data(), frames);
+    a->Mix(a->mono_.data(), frames); // the device's thread: the game's objects are not touched
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c) out[i * channels + c] = a->mono_[static_cast<size_t>(i)];
 }

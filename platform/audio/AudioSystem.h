@@ -23,15 +23,17 @@ public:
     void CloseDevice();
     bool hasDevice() const { return device_ != 0; }
 
-    void OnFrameEnd() override { Sync(); }
-    // Hands the current voices to the mixer (every frame end).
+    void OnFrameEnd() override;
+    // Hands the current voices to the mixer (every frame end with a device).
     void Sync();
-    // Mixes `frames` samples of the current sound, as the device would hear it (tests, tools).
+    // Mixes `frames` samples of the current sound, as the device would hear it (tests, tools);
+    // without a device the voices of the last frame are handed over first.
     void Render(float* out, int frames);
     int voiceCount();
 
 private:
     static void Callback(void* self, unsigned char* stream, int len);
+    void Mix(float* out, int frames);
     World& world_;
     std::mutex mutex_;
     AudioMixer mixer_;
@@ -40,6 +42,7 @@ private:
     unsigned device_ = 0;
     int channels_ = 2;
     bool subsystem_ = false;
+    bool unsynced_ = false; // a frame ended without a device since the last Sync
 };
 
 } // namespace engine

@@ -18,6 +18,7 @@ void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!go_) return;
+    ++go_->world().hierarchyVersion_;
     if (on) {
         go_->world().Awaken(this);
     } else {

@@ -15,6 +15,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Debug::LogError("cannot parent '" + gameObject()->name + "' under its own child");
         return;
     }
+    ++gameObject()->world().hierarchyVersion_;
     Vector3 pos = position();
     Quaternion rot = rotation();
     Vector3 scale = lossyScale();
@@ -80,6 +81,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    ++gameObject()->world().hierarchyVersion_;
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, static_cast<int>(sib.size()));

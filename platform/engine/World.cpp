@@ -138,6 +138,7 @@ GameObject* World::CreateGameObject(const std::string& name) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, name)));
     GameObject* go = objects_.back().get();
     go->activeInHierarchy_ = true;
+    ++hierarchyVersion_;
     return go;
 }
 
@@ -152,6 +153,7 @@ void World::OnComponentAttached(Component* c) {
     components_.push_back(c);
     AddToKinds(c);
     tickingDirty_ = true;
+    ++hierarchyVersion_;
     if (c->go_->activeInHierarchy()) Awaken(c);
 }
 
@@ -196,6 +198,7 @@ void World::Awaken(Component* c) {
     if (c->enabled_ && go->activeInHierarchy() && !c->enableCalled_ && !c->destroying_) {
         c->enableCalled_ = true;
         tickingDirty_ = true;
+        ++hierarchyVersion_;
         Guarded(c, "OnEnable", [c] { c->OnEnable(); });
         if (!c->started_ && !c->startQueued_) {
             c->startQueued_ = true;
@@ -205,6 +208,7 @@ void World::Awaken(Component* c) {
 }
 
 void World::ActivateTree(GameObject* root) {
+    ++hierarchyVersion_;
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
     for (GameObject* go : tree) {
@@ -218,11 +222,13 @@ void World::DisableNow(Component* c) {
     if (!c->enableCalled_) return;
     c->enableCalled_ = false;
     tickingDirty_ = true;
+    ++hierarchyVersion_;
     CurrentScope scope(this);
     Guarded(c, "OnDisable", [c] { c->OnDisable(); });
 }
 
 void World::DeactivateTree(GameObject* root) {
+    ++hierarchyVersion_;
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
     std::vector<GameObject*> wasActive;
@@ -295,6 +301,7 @@ int World::NameToLayer(const std::string& name) const {
 
 void World::DestroyNow(GameObject* root) {
     if (root->destroying_) return;
+    ++hierarchyVersion_;
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
     if (root->activeInHierarchy_) {
@@ -333,6 +340,7 @@ void World::DestroyAll(bool keepPersistent) {
 
 void World::DestroyComponentNow(Component* c) {
     if (c->destroying_) return;
+    ++hierarchyVersion_;
     DisableNow(c);
     c->destroying_ = true;
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
@@ -366,6 +374,7 @@ void World::ProcessDestroys(bool) {
 void World::EraseDead() {
     if (!dirty_) return;
     dirty_ = false;
+    ++hierarchyVersion_;
     // Routines end before their owners are deleted.
     for (auto& s : routines_)
         if (s->handle && Ended(*s)) EndSlot(*s);

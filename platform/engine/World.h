@@ -103,6 +103,10 @@ public:
             if (!c->destroying_ && c->go_->activeInHierarchy()) out.push_back(As<T>(c));
         return out;
     }
+    // Counts changes to what the scene holds and how it hangs together: objects and components
+    // added or destroyed, activation, enabling, parents and sibling order. Caches of the tree keep
+    // what they found until it moves on.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     // Every object alive, in creation order (inactive ones included).
     std::vector<GameObject*> AllObjects() const;
 
@@ -286,6 +290,7 @@ private:
     std::vector<Ref<Component>> pendingAwake_;
     int buildDepth_ = 0;
     bool dirty_ = false;
+    std::uint64_t hierarchyVersion_ = 0;
 
     std::vector<InvokeEntry> invokes_;
     std::uint64_t invokeOrder_ = 0;

@@ -102,8 +102,20 @@ void EventSystem::OnFrameBegin() {
     if (World::HasCurrent()) world_ = &World::Current();
     if (!world_) return;
     Pointer p = ReadPointer();
-    GameObject* hit = RaycastUI(p.pos);
-    Selectable* handler = HandlerFor(hit);
+    // A still pointer over an unchanged tree hits what it hit last frame.
+    const bool again = p.down || p.up || !lastHitValid_ || lastHitWorld_ != world_ || !(p.pos == lastHitPos_) ||
+                       world_->hierarchyVersion() != lastHitVersion_;
+    if (again) {
+        GameObject* found = RaycastUI(p.pos);
+        lastHit_ = found;
+        lastHandler_ = HandlerFor(found);
+        lastHitPos_ = p.pos;
+        lastHitWorld_ = world_;
+        lastHitVersion_ = world_->hierarchyVersion();
+        lastHitValid_ = true;
+    }
+    GameObject* hit = lastHit_.get();
+    Selectable* handler = lastHandler_.get();
     SetHovered(handler);
 
     if (p.down) PointerDown(p.pos, hit, handler);

@@ -2,6 +2,7 @@
 // Turns the pointer (first touch, else the left mouse button) into interface actions each frame:
 // press and release over the same Selectable clicks it, dragging moves sliders, scrollbars and scroll
 // views. Adding it also adds the InputSystem ahead of it when the world has none.
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Math.h"
@@ -57,6 +58,13 @@ private:
     Ref<ScrollRect> scroll_;
     Ref<PointerHandler> pointerTarget_;
     Vector2 pointerLast_;
+    // The last raycast: where, in which world and tree, and what it hit.
+    Ref<GameObject> lastHit_;
+    Ref<Selectable> lastHandler_;
+    Vector2 lastHitPos_;
+    const World* lastHitWorld_ = nullptr;
+    std::uint64_t lastHitVersion_ = 0;
+    bool lastHitValid_ = false;
 };
 
 } // namespace engine

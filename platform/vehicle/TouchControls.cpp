@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
 #include "platform/vehicle/TouchControl.h"
 #include "platform/vehicle/VehiclePrefs.h"
 
@@ -24,12 +25,18 @@ void TouchControls::ReleaseAll() {
             for (TouchControl* c : go->GetComponentsInChildren<TouchControl>(true)) c->ReleaseWithAnimation();
 }
 
-std::vector<TouchControl*> TouchControls::Shown() const {
-    std::vector<TouchControl*> out = GetComponentsInChildren<TouchControl>(false);
+const std::vector<TouchControl*>& TouchControls::Shown() const {
+    std::array<const GameObject*, 4> roots{};
+    for (size_t i = 0; i < layouts.size(); ++i) roots[i] = layouts[i].get();
+    const std::uint64_t version = gameObject()->world().hierarchyVersion();
+    if (version == shownVersion_ && roots == shownLayouts_) return shown_;
+    shownVersion_ = version;
+    shownLayouts_ = roots;
+    shown_ = GetComponentsInChildren<TouchControl>(false);
     for (auto& root : layouts)
         if (GameObject* go = root.get(); go && !go->transform()->IsChildOf(transform()))
-            for (TouchControl* c : go->GetComponentsInChildren<TouchControl>(false)) out.push_back(c);
-    return out;
+            for (TouchControl* c : go->GetComponentsInChildren<TouchControl>(false)) shown_.push_back(c);
+    return shown_;
 }
 
 float TouchControls::vertical() const {

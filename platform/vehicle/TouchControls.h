@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen driving controls: four layouts, one shown, chosen by "ControlID" when they start.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -32,7 +33,11 @@ public:
     void Start() override;
 
 private:
-    std::vector<TouchControl*> Shown() const;
+    // The controls of the shown layouts, found again only when the scene's tree or a layout changed.
+    const std::vector<TouchControl*>& Shown() const;
+    mutable std::vector<TouchControl*> shown_;
+    mutable std::uint64_t shownVersion_ = ~std::uint64_t{0};
+    mutable std::array<const GameObject*, 4> shownLayouts_{};
 };
 
 } // namespace engine

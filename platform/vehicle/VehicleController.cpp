@@ -86,12 +86,30 @@ void VehicleController::OnDisable() {
 
 void VehicleController::OnDestroy() { vehicle_.reset(); }
 
+namespace {
+// Named once: every player vehicle reads these every fixed step.
+struct AxisName {
+    static const std::string& Vertical() {
+        static const std::string name = "Vertical";
+        return name;
+    }
+    static const std::string& Horizontal() {
+        static const std::string name = "Horizontal";
+        return name;
+    }
+    static const std::string& Brake() {
+        static const std::string name = "Brake";
+        return name;
+    }
+};
+} // namespace
+
 void VehicleController::ReadInput(float& vertical, float& horizontal, float& handbrake) const {
     switch (inputSource) {
     case VehicleInputSource::Player:
-        vertical = Input::GetAxis("Vertical");
-        horizontal = Input::GetAxis("Horizontal");
-        handbrake = Input::GetAxis("Brake");
+        vertical = Input::GetAxis(AxisName::Vertical());
+        horizontal = Input::GetAxis(AxisName::Horizontal());
+        handbrake = Input::GetAxis(AxisName::Brake());
         if (TouchControls* c = controls.get(); c && c->gameObject()->activeInHierarchy()) {
             vertical += c->vertical();
             horizontal += c->horizontal();

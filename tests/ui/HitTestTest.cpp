@@ -86,6 +86,33 @@ TEST_F(UiTest, TapOnAButtonLabelClicksTheButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The frame reuses the last hit while the pointer stands still; a change to the tree must still
+// reach the hover state on the next frame.
+TEST_F(UiTest, StillPointerSeesTreeChangesOnTheNextFrame) {
+    Button* under = MakeButton("under", nullptr, {0, 0}, {200, 200}, nullptr);
+    Mouse(At({0, 0}), false);
+    ASSERT_TRUE(under->isPointerInside());
+
+    auto* cover = Add<Image>("cover", nullptr, {0, 0}, {300, 300}); // added on top
+    world.Step(1.f / 60.f);
+    EXPECT_FALSE(under->isPointerInside());
+
+    cover->gameObject()->SetActive(false);
+    world.Step(1.f / 60.f);
+    EXPECT_TRUE(under->isPointerInside());
+
+    Button* beside = MakeButton("beside", nullptr, {0, 0}, {100, 100}, nullptr);
+    beside->transform()->SetAsFirstSibling(); // below `under`: still not hit
+    world.Step(1.f / 60.f);
+    EXPECT_TRUE(under->isPointerInside());
+    under->SetEnabled(false); // its image still takes the hit, but nothing handles it
+    world.Step(1.f / 60.f);
+    EXPECT_FALSE(under->isPointerInside());
+    under->gameObject()->SetActive(false);
+    world.Step(1.f / 60.f);
+    EXPECT_TRUE(beside->isPointerInside());
+}
+
 TEST_F(UiTest, PointerOverUiFollowsTheMouseAndTouch) {
     Add<Image>("panel", nullptr, {0, 0}, {200, 200});
     Input::SetMousePosition(At({0, 0}));
