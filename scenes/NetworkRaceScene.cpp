@@ -10,9 +10,9 @@
 #include "platform/render/Models.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Ui.h"
-#include "platform/vehicle/VehicleCamera.h"
 #include "racing/network/NetworkRaceCars.h"
 #include "scenes/FarmDataFile.h"
+#include "scenes/RaceCamera.h"
 #include "scenes/RaceTrack.h"
 #include "scenes/RacingData.h"
 
@@ -101,16 +101,10 @@ void Build(engine::World& world, const RaceEntry& race, const NetworkRaceLook& l
         spawner->brakeOn = look.on;
         spawner->brakeOff = look.off;
 
-        GameObject* camera = world.CreateGameObject("Main Camera");
-        camera->tag = engine::Camera::MainCameraTag;
-        camera->AddComponent<engine::Camera>()->farClipPlane = 600;
-        camera->AddComponent<engine::AudioListener>();
-        camera->transform()->SetPosition(start - forward * 12 + engine::Vector3{0, 5, 0});
-        camera->transform()->SetRotation(facing);
-        auto* follow = camera->AddComponent<engine::VehicleCamera>();
-        follow->distance = 7.5f;
-        follow->height = 2.6f;
-        spawner->followCamera = engine::Ref<engine::VehicleCamera>(follow);
+        Mako_CarCamera* follow = BuildRaceCamera(world, start - forward * 12 + engine::Vector3{0, 5, 0}, facing, 600);
+        spawner->onLocalCar = [cam = engine::Ref<Mako_CarCamera>(follow)](GameObject* car) {
+            if (Mako_CarCamera* c = cam.get()) c->Follow(car->transform());
+        };
 
         engine::Canvas* canvas = engine::CreateCanvas(world, "Canvas");
         Label(world, canvas->transform(), "Race Title", {0, 470}, {1200, 90}, 54, race.name + " Online");

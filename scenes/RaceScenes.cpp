@@ -15,7 +15,6 @@
 #include "platform/render/Models.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Ui.h"
-#include "platform/vehicle/VehicleCamera.h"
 #include "racing/garage/PlayableVehicles.h"
 #include "racing/garage/RacingKeys.h"
 #include "racing/garage/StoredValues.h"
@@ -25,6 +24,7 @@
 #include "racing/race/RaceDashboard.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/KitUi.h"
+#include "scenes/RaceCamera.h"
 #include "scenes/RaceTrack.h"
 
 namespace racing {
@@ -314,15 +314,10 @@ void BuildRaceScene(engine::World& world, const RaceEntry& race, bool openWorld)
         }
         (void)right0;
 
-        GameObject* camera = world.CreateGameObject("Main Camera");
-        camera->tag = engine::Camera::MainCameraTag;
-        camera->AddComponent<engine::Camera>()->farClipPlane = 700;
-        camera->AddComponent<engine::AudioListener>();
-        camera->transform()->SetPosition(spawn[0]->transform()->position() + Vector3{0, 4, 0} - spawn[0]->transform()->forward() * 9.f);
-        camera->transform()->SetRotation(spawn[0]->transform()->rotation());
-        auto* follow = camera->AddComponent<engine::VehicleCamera>();
-        follow->distance = 7.5f;
-        follow->height = 2.6f;
+        Mako_CarCamera* follow = BuildRaceCamera(world, spawn[0]->transform()->position() + Vector3{0, 4, 0} -
+                                                             spawn[0]->transform()->forward() * 9.f,
+                                                 spawn[0]->transform()->rotation(), 700);
+        GameObject* camera = follow->carCamera->gameObject();
 
         engine::Canvas* canvas = engine::CreateCanvas(world, "Canvas", 0, resolution);
         KitUi kit;
@@ -346,7 +341,7 @@ void BuildRaceScene(engine::World& world, const RaceEntry& race, bool openWorld)
             if (!pv.vehicles.empty() && world.HasTemplate(pv.vehicles[static_cast<size_t>(car)]))
                 player = world.Instantiate(pv.vehicles[static_cast<size_t>(car)], spawn[0]->transform()->position(),
                                            spawn[0]->transform()->rotation());
-            if (player) follow->SetTarget(player->transform());
+            if (player) follow->Follow(player->transform());
             for (const char* hide : {"racePositionWindow", "Place Panel", "Countdown Text", "timerText"})
                 if (GameObject* go = kit.Object(hide)) go->SetActive(false);
             engine::Ref<GameObject> pause = kit.Object("pauseWindow");

@@ -12,6 +12,7 @@
 #include "platform/vehicle/VehicleController.h"
 #include "racing/race/Mako_AIHelper.h"
 #include "scenes/FarmDataFile.h"
+#include "scenes/RacingDriver.h"
 #include "platform/vehicle/VehicleSounds.h"
 #include "racing/garage/PlayableVehicles.h"
 
@@ -132,11 +133,12 @@ ComputerRacer ReadComputerRacer() {
 
 void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, const GlowLook& glowLook) {
     const auto racer = std::make_shared<ComputerRacer>(ReadComputerRacer());
+    const DriverNumbers figure = ReadDriverNumbers();
     for (size_t i = 0; i < data.cars.size(); ++i) {
         const CarEntry car = data.cars[i];
         const CarTuning tuning = data.tuning;
         const int index = static_cast<int>(i);
-        world.RegisterTemplate(PlayerCarTemplate(index), [car, tuning, index, glowLook](engine::World& w) {
+        world.RegisterTemplate(PlayerCarTemplate(index), [car, tuning, index, glowLook, figure](engine::World& w) {
             const PlayableVehicles& pv = PlayableVehicles::Shared();
             const auto v = static_cast<size_t>(index);
             engine::CarMaterials m;
@@ -144,6 +146,7 @@ void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, co
             else m = engine::CarMaterials::Make(car.name);
             engine::GameObject* go = engine::SportsCars::Build(w, car.model, m, PlayerCarTemplate(index));
             MakeDrivable(go, car.model, tuning, car.topSpeed, car.engineTorque);
+            AddDriver(go, car.model, figure, m.body);
             AddEngineSound(go);
             const engine::Color glow = v < pv.carGlowLight.size() && pv.carGlowLight[v] ? pv.carGlowLight[v]->startColor
                                                                                        : engine::Color{0, 0, 0, 0.1f};
@@ -157,7 +160,7 @@ void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, co
         const float top = data.cars.empty() ? 200.f : data.cars[0].topSpeed;
         const float torque = data.cars.empty() ? 400.f : data.cars[0].engineTorque;
         const int index = static_cast<int>(i);
-        world.RegisterTemplate(OpponentCarTemplate(index), [car, tuning, top, torque, index, racer](engine::World& w) {
+        world.RegisterTemplate(OpponentCarTemplate(index), [car, tuning, top, torque, index, racer, figure](engine::World& w) {
             engine::CarMaterials m = engine::CarMaterials::Make(OpponentCarTemplate(index));
             m.body->color = car.paint;
             m.rim->color = {0.25f, 0.25f, 0.27f, 1};
@@ -165,6 +168,7 @@ void RegisterRacingCarTemplates(engine::World& world, const RacingData& data, co
             m.glass->color = {0.2f, 0.25f, 0.3f, 0.6f};
             engine::GameObject* go = engine::SportsCars::Build(w, car.model, m, OpponentCarTemplate(index));
             MakeDrivable(go, car.model, tuning, top, torque);
+            AddDriver(go, car.model, figure, m.body);
             // A computer racer: its own driver along the route the race gives it, never the keys.
             go->GetComponent<engine::VehicleController>()->inputSource = engine::VehicleInputSource::Computer;
             auto* route = go->AddComponent<engine::RouteFollower>();

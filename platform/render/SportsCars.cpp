@@ -210,6 +210,11 @@ const char* SportsCars::ModelName(CarModel m) {
 
 float SportsCars::WheelRadius(CarModel m) { return ShapeOf(m).wheelRadius; }
 
+CarCabin SportsCars::Cabin(CarModel m) {
+    const Shape s = ShapeOf(m);
+    return {s.ride + s.hull, s.ride + s.hull + s.roof, s.cabinFront, s.cabinRear, s.width};
+}
+
 GameObject* SportsCars::Build(World& world, CarModel model, const CarMaterials& materials, const std::string& name) {
     const Shape s = ShapeOf(model);
     GameObject* root = world.CreateGameObject(name);

@@ -23,12 +23,21 @@ struct CarMaterials {
     static CarMaterials Make(const std::string& carName);
 };
 
+// Where the cabin is, for seating a driver (car space, metres).
+struct CarCabin {
+    float beltLine = 0.66f;             // top of the lower body, where the glass starts
+    float roofTop = 1.16f;              // top of the glass
+    float front = 0.45f, rear = -1.35f; // z of the cabin's foot
+    float width = 1.9f;
+};
+
 struct SportsCars {
     static constexpr int kModels = 4;
     static CarModel ModelOf(int index); // index modulo kModels
     static const char* ModelName(CarModel m);
     // The wheel radius of a model (its wheels' visual and suspension size).
     static float WheelRadius(CarModel m);
+    static CarCabin Cabin(CarModel m);
     static GameObject* Build(World& world, CarModel model, const CarMaterials& materials, const std::string& name);
 };
 

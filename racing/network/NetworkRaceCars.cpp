@@ -4,7 +4,6 @@
 #include "platform/net/NetSystem.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "racing/garage/KitNames.h"
 #include "racing/garage/PlayableVehicles.h"
@@ -96,7 +95,7 @@ engine::GameObject* NetworkRaceCars::MakeCar(const engine::NetObject& car, bool 
     }
     if (local) {
         localCar_ = engine::Ref<engine::VehicleController>(drive);
-        if (followCamera) followCamera->SetTarget(go->transform());
+        if (onLocalCar) onLocalCar(go);
     } else if (drive) {
         // Every enabled controller follows this device's keys; a remote car follows its owner.
         drive->SetEnabled(false);

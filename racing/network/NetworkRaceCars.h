@@ -4,6 +4,7 @@
 // driven here keeps its controller and gets the camera and the gear label; a remote car's controller
 // is off and its body kinematic, so it only shows where its owner drives it. When the session ends
 // (the host left, the connection was lost) the player goes back to the garage.
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -14,7 +15,6 @@ namespace engine {
 class GameObject;
 class Text;
 class Transform;
-class VehicleCamera;
 class VehicleController;
 struct NetObject;
 } // namespace engine
@@ -24,7 +24,7 @@ namespace racing {
 class NetworkRaceCars : public engine::Component {
 public:
     std::vector<engine::Ref<engine::Transform>> spawnPoints; // the grid, in slot order
-    engine::Ref<engine::VehicleCamera> followCamera;
+    std::function<void(engine::GameObject*)> onLocalCar; // the race camera follows it
     engine::Ref<engine::Text> gearText;
     engine::Color brakeReverse{1, 1, 1, 1}, brakeOn{1, 0, 0, 1}, brakeOff{0, 0, 0, 1};
     float maxWheelRotation = 45;

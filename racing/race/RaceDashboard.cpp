@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/vehicle/VehicleController.h"
+#include "racing/race/Mako_CarCamera.h"
 #include "racing/race/Mako_SceneManager.h"
 
 namespace racing {
@@ -20,7 +21,7 @@ void RaceDashboard::Update() {
     engine::GameObject* car = player ? player->racer.get() : nullptr;
     const auto* v = car ? car->GetComponent<engine::VehicleController>() : nullptr;
     if (!v) return;
-    if (engine::VehicleCamera* cam = follow.get(); cam && !cam->target) cam->SetTarget(car->transform());
+    if (Mako_CarCamera* cam = follow.get(); cam && !cam->car) cam->Follow(car->transform());
     if (engine::Text* t = gearText.get()) t->text = v->GearLabel();
     if (engine::Text* t = speedText.get()) t->text = std::to_string(static_cast<int>(std::lround(v->speed))) + " km/h";
 }

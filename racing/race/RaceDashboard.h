@@ -3,17 +3,17 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/Text.h"
-#include "platform/vehicle/VehicleCamera.h"
 
 namespace racing {
 
 class Mako_SceneManager;
+class Mako_CarCamera;
 
 class RaceDashboard final : public engine::Component {
 public:
     engine::Ref<Mako_SceneManager> sceneManager;
     engine::Ref<engine::Text> countdownText, gearText, speedText;
-    engine::Ref<engine::VehicleCamera> follow; // given the player's car once it is on the grid
+    engine::Ref<Mako_CarCamera> follow; // given the player's car once it is on the grid
     float goShownFor = 1; // seconds "GO!" stays after the start
 
     void Update() override;

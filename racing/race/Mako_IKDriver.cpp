@@ -1,0 +1,173 @@
+#include "racing/race/Mako_IKDriver.h"
+
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+#include "platform/input/Input.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/TouchControls.h"
+#include "platform/vehicle/VehicleController.h"
+#include "racing/garage/RacingKeys.h"
+#include "racing/network/Mako_SyncData.h"
+
+namespace racing {
+
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+constexpr const char* kCarInput = "Car Input";
+constexpr const char* kGearText = "Gear Text";
+
+float Finite(float v) { return std::isfinite(v) ? std::fmax(-1.f, std::fmin(1.f, v)) : 0.f; }
+} // namespace
+
+void Mako_IKDriver::Start() {
+    engine::World& w = gameObject()->world();
+    gameMode = keys::GameMode.Get();
+    mobile = w.Find(kCarInput) != nullptr;
+    transform()->localPosition = avatarPosition;
+    if (!animator) animator = GetComponent<engine::Animator>();
+    lookTargetPosX = defaultLookXPos;
+    car_ = GetComponentInParent<engine::VehicleController>();
+    // In Start: a networked car learns whose it is just after it is made.
+    source_ = Source::Player;
+    if (gameMode == keys::kMultiplayer)
+        if (auto* id = GetComponentInParent<engine::NetworkIdentity>(); id && id->session() && !id->isLocalPlayer()) {
+            if (!syncVars) syncVars = GetComponentInParent<Mako_SyncData>();
+            if (syncVars) source_ = Source::Remote;
+        }
+    if (source_ == Source::Player && car_ && car_->inputSource == engine::VehicleInputSource::Computer)
+        source_ = Source::Computer;
+    TargetShifter();
+    if (!gearText && source_ == Source::Player)
+        if (engine::GameObject* label = w.Find(kGearText)) gearText = label->GetComponent<engine::Text>();
+}
+
+std::string Mako_IKDriver::GetGearText() const {
+    if (source_ == Source::Computer) return car_ ? car_->GearLabel() : gearString;
+    const engine::Text* t = gearText.get();
+    return t ? t->text : gearString;
+}
+
+void Mako_IKDriver::ReadInputs() {
+    if (source_ == Source::Remote) {
+        const Mako_SyncData* s = syncVars.get();
+        if (!s) return;
+        horizontalInput = Finite(s->horizontalInput);
+        verticalInput = Finite(s->verticalInput);
+        if (s->gearString != gearString) {
+            gearString = s->gearString;
+            TargetShifter();
+        }
+        return;
+    }
+    if (source_ == Source::Computer) {
+        const engine::VehicleController* c = car_.get();
+        horizontalInput = c ? Finite(c->steerInput) : 0.f;
+        verticalInput = c ? Finite(c->throttleInput - c->brakeInput) : 0.f;
+    } else {
+        engine::TouchControls* touch = mobile ? gameObject()->world().FindObjectOfType<engine::TouchControls>() : nullptr;
+        horizontalInput = Finite(touch ? touch->horizontal() : engine::Input::GetAxis("Horizontal"));
+        verticalInput = Finite(touch ? touch->vertical() : engine::Input::GetAxis("Vertical"));
+    }
+    if (const std::string g = GetGearText(); g != gearString) {
+        gearString = g;
+        TargetShifter();
+    }
+}
+
+void Mako_IKDriver::Update() {
+    const float dt = gameObject()->world().time.deltaTime;
+    ReadInputs();
+    if (shift) {
+        shift = false;
+        TargetShifter();
+    }
+    if (Transform* wheel = steeringWheel.get()) {
+        float z = wheel->localEulerAngles().z;
+        z = engine::Mathf::SmoothDampAngle(z, -(horizontalInput * steeringWheelRotation), yVelocity, 0.07f, dt);
+        wheel->SetLocalEulerAngles({defaultSteering.x, defaultSteering.y, z});
+    }
+    // The head looks into the turn: the look point slides sideways, quicker the harder the steering.
+    const float aim = defaultLookXPos + (horizontalInput > 0 ? horizontalInput * maxLookRight : -horizontalInput * maxLookLeft);
+    lookObjMoveSpeed = minLookSpeed + (maxLookSpeed - minLookSpeed) * std::fabs(horizontalInput);
+    lookTargetPosX = engine::Mathf::MoveTowards(lookTargetPosX, aim, lookObjMoveSpeed * dt);
+    if (Transform* look = lookObj.get()) {
+        lookPosition = look->localPosition;
+        lookPosition.x = lookTargetPosX;
+        look->localPosition = lookPosition;
+    }
+    // The right foot on the pedal the input asks for.
+    Transform* foot = verticalInput > 0.05f ? rightFootGas.get() : verticalInput < -0.05f ? rightFootBrake.get() : rightFootIdle.get();
+    if (foot) rightFootObj = foot;
+    MoveTargets(dt);
+}
+
+// Targets close on their objects in the figure's own space, so a car at racing speed does not leave
+// its driver's hands behind.
+void Mako_IKDriver::MoveTargets(float dt) {
+    Transform* space = transform();
+    const float k = 1.f - std::exp(-targetFollowRate * std::fmax(dt, 0.f));
+    auto follow = [&](Transform* target, Transform* obj) {
+        if (!target || !obj) return;
+        const Vector3 want = space->InverseTransformPoint(obj->position());
+        const Vector3 now = space->InverseTransformPoint(target->position());
+        target->SetPosition(space->TransformPoint(Vector3::LerpUnclamped(now, want, k)));
+        target->SetRotation(engine::Quaternion::Slerp(target->rotation(), obj->rotation(), k));
+    };
+    follow(targetRightHandIK.get(), rightHandObj.get());
+    follow(targetLeftHandIK.get(), leftHandObj.get());
+    follow(targetRightFootIK.get(), rightFootObj.get());
+    follow(targetLeftFootIK.get(), leftFootObj.get());
+}
+
+void Mako_IKDriver::TargetShifter() {
+    shifting = true;
+    if (shiftObj) rightHandObj = shiftObj;
+    if (leftFootClutch) leftFootObj = leftFootClutch;
+    // The hand goes back a full moment after the last change, not the first.
+    CancelInvoke(&Mako_IKDriver::TargetWheel);
+    Invoke(&Mako_IKDriver::TargetWheel, shiftTime);
+}
+
+void Mako_IKDriver::TargetWheel() {
+    if (rightHandTarget) rightHandObj = rightHandTarget;
+    shifting = false;
+    LeftFootIdle();
+}
+
+void Mako_IKDriver::LeftFootIdle() {
+    if (leftFootIdle) leftFootObj = leftFootIdle;
+}
+
+void Mako_IKDriver::OnAnimatorIK(int) {
+    engine::Animator* a = animator.get();
+    if (!a) return;
+    using engine::AvatarIKGoal;
+    const float w = ikActive ? 1.f : 0.f;
+    if (Transform* look = lookObj.get()) {
+        a->SetLookAtWeight(w);
+        a->SetLookAtPosition(look->position());
+    }
+    if (!rightHandObj) return;
+    const struct {
+        AvatarIKGoal goal;
+        Transform* target;
+    } goals[] = {{AvatarIKGoal::LeftHand, targetLeftHandIK.get()},
+                 {AvatarIKGoal::RightHand, targetRightHandIK.get()},
+                 {AvatarIKGoal::LeftFoot, targetLeftFootIK.get()},
+                 {AvatarIKGoal::RightFoot, targetRightFootIK.get()}};
+    for (const auto& g : goals) {
+        if (!g.target) continue;
+        a->SetIKPositionWeight(g.goal, w);
+        a->SetIKRotationWeight(g.goal, w);
+        a->SetIKPosition(g.goal, g.target->position());
+        a->SetIKRotation(g.goal, g.target->rotation());
+    }
+}
+
+} // namespace racing
