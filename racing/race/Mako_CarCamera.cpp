@@ -38,15 +38,15 @@ void Mako_CarCamera::Start() {
                 });
                 hooked_ = true;
             }
-    if (!car)
-        if (engine::Transform* parent = transform()->parent()) Follow(parent);
+    if (engine::Transform* target = car ? car.get() : transform()->parent()) Follow(target);
 }
 
 void Mako_CarCamera::Follow(engine::Transform* t) {
+    if (t != car.get() || !carBody) carBody = t ? t->gameObject()->GetComponent<engine::Rigidbody>() : nullptr;
     car = t;
-    carBody = t ? t->gameObject()->GetComponent<engine::Rigidbody>() : nullptr;
     if (t && !helmetCamera)
-        if (engine::Transform* h = t->Find(kHelmetCamera)) helmetCamera = h->gameObject()->GetComponent<engine::Camera>();
+        for (engine::Camera* c : t->gameObject()->GetComponentsInChildren<engine::Camera>(true))
+            if (c->gameObject()->name == kHelmetCamera) helmetCamera = c;
     if (t) Snap();
 }
 

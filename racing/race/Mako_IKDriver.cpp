@@ -42,6 +42,9 @@ void Mako_IKDriver::Start() {
         }
     if (source_ == Source::Player && car_ && car_->inputSource == engine::VehicleInputSource::Computer)
         source_ = Source::Computer;
+    if (Transform* w = steeringW.get()) leftHome_ = transform()->InverseTransformPoint(w->position());
+    if (Transform* e = rightHandTarget.get()) rightHome_ = transform()->InverseTransformPoint(e->position());
+    homes_ = steeringW && rightHandTarget;
     TargetShifter();
     if (!gearText && source_ == Source::Player)
         if (engine::GameObject* label = w.Find(kGearText)) gearText = label->GetComponent<engine::Text>();
@@ -104,7 +107,32 @@ void Mako_IKDriver::Update() {
     // The right foot on the pedal the input asks for.
     Transform* foot = verticalInput > 0.05f ? rightFootGas.get() : verticalInput < -0.05f ? rightFootBrake.get() : rightFootIdle.get();
     if (foot) rightFootObj = foot;
+    ChooseGrips();
     MoveTargets(dt);
+}
+
+// As the wheel turns, each hand moves on to the grip nearest where it holds the wheel at rest, so the
+// arms never cross or stretch past their reach (hand over hand).
+void Mako_IKDriver::ChooseGrips() {
+    if (!homes_) return;
+    Transform* grips[] = {steeringW.get(), steeringNW.get(), steeringN.get(), steeringNE.get(),
+                          steeringE.get(), steeringSE.get(), steeringS.get(), steeringSW.get()};
+    constexpr float kHold = 0.03f; // a new grip must be this much nearer, so a hand does not flicker
+    auto choose = [&](Transform* current, Vector3 home) {
+        auto gap = [&](Transform* g) { return (transform()->InverseTransformPoint(g->position()) - home).magnitude(); };
+        Transform* best = current;
+        float bestGap = current ? gap(current) - kHold : 1e9f;
+        for (Transform* g : grips)
+            if (g && gap(g) < bestGap) {
+                best = g;
+                bestGap = gap(g);
+            }
+        return best;
+    };
+    leftHandObj = choose(leftHandObj.get(), leftHome_);
+    Transform* wheelGrip = choose(rightHandTarget.get(), rightHome_);
+    if (!shifting && rightHandObj.get() == rightHandTarget.get()) rightHandObj = wheelGrip;
+    rightHandTarget = wheelGrip;
 }
 
 // Targets close on their objects in the figure's own space, so a car at racing speed does not leave

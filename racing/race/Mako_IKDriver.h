@@ -68,8 +68,12 @@ public:
 private:
     void ReadInputs();
     void MoveTargets(float dt);
+    void ChooseGrips();
     Source source_ = Source::Player;
     engine::Ref<engine::VehicleController> car_;
+    // Where each hand holds the wheel at rest (figure space); a hand takes the grip nearest it.
+    engine::Vector3 leftHome_, rightHome_;
+    bool homes_ = false;
 };
 
 } // namespace racing
