@@ -75,6 +75,23 @@ void RegisterUiCommands(CommandTable& table) {
             return true;
         };
     });
+    // The mouse pointer moved to a screen pixel, pressed or let go there: a drag is a `down`, moves
+    // with frames between them, and an `up`.
+    table.Add("pointer", 2, 3, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
+        std::vector<double> at;
+        if (!NumbersArg(a, 0, 2, at, why)) return {};
+        const std::string press = a.size() > 2 ? a[2] : "";
+        if (!press.empty() && press != "down" && press != "up") {
+            why = "pointer wants X Y, then down, up or nothing";
+            return {};
+        }
+        const engine::Vector2 point{float(at[0]), float(at[1])};
+        return [point, press](ScriptContext&, std::string&) {
+            engine::Input::SetMousePosition(point);
+            if (!press.empty()) engine::Input::SetMouseButton(0, press == "down");
+            return true;
+        };
+    });
     // A pointer held down on a button (and let go), for what acts while held: the pointer goes to the
     // button's middle and stays pressed until `hold NAME up`.
     table.Add("hold", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {

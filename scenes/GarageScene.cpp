@@ -19,6 +19,7 @@
 #include "racing/garage/KitNames.h"
 #include "racing/garage/Mako_GarageManager.h"
 #include "racing/garage/Mako_MainMenu.h"
+#include "racing/garage/Mako_RotateAround.h"
 #include "racing/garage/Mako_SettingsManager.h"
 #include "racing/garage/PlayableVehicles.h"
 #include "racing/garage/RaceData.h"
@@ -40,18 +41,11 @@ using farm::DataEntry;
 
 constexpr const char* kFile = "data/racing/garage.json";
 
-// The display cars turn slowly on their stand.
-class Turntable final : public engine::Component {
-public:
-    float degreesPerSecond = 8;
-    void Update() override { transform()->Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0}); }
-};
-
 struct Showroom {
     Vector3 cameraPosition, cameraLookAt;
     float fieldOfView = 40;
     Color background, floor, platform, platformRim, wall, neonA, neonB, ambientSky, ambientGround;
-    float turnSpeed = 8;
+    float xSpeed = 250, ySpeed = 120, yMinLimit = 5, yMaxLimit = 40, rotationSpeed = 1.6f; // the orbit camera
     Vector3 sunEuler;
     float sunIntensity = 1;
     GlowLook glow;
@@ -72,7 +66,14 @@ Showroom ReadShowroom(const DataEntry& e) {
     s.neonB = e["neon"][1].Colour();
     s.ambientSky = e["ambient"]["sky"].Colour();
     s.ambientGround = e["ambient"]["ground"].Colour();
-    s.turnSpeed = e["turnSpeed"].Float();
+    const DataEntry o = e["orbit"];
+    s.xSpeed = o["xSpeed"].Float();
+    s.ySpeed = o["ySpeed"].Float();
+    s.yMinLimit = o["yMinLimit"].Float();
+    s.yMaxLimit = o["yMaxLimit"].Float();
+    if (!(s.yMinLimit >= -89 && s.yMinLimit <= s.yMaxLimit && s.yMaxLimit <= 89))
+        o["yMaxLimit"].Fail("expected pitch limits from -89 to 89 degrees, the lower first");
+    s.rotationSpeed = o["rotationSpeed"].Float();
     s.sunEuler = e["sun"]["euler"].Vec3();
     s.sunIntensity = e["sun"]["intensity"].FloatAbove0();
     const DataEntry g = e["glow"];
@@ -107,6 +108,17 @@ void BuildShowroom(engine::World& world, const Showroom& s) {
     camera->transform()->SetPosition(s.cameraPosition);
     camera->transform()->LookAt(s.cameraLookAt);
     camera->AddComponent<engine::AudioListener>();
+    // It circles the stand's centre from where it starts, and is dragged round by the "Orbit Area".
+    GameObject* centre = world.CreateGameObject("Orbit Target");
+    centre->transform()->SetPosition(s.cameraLookAt);
+    auto* orbit = camera->AddComponent<Mako_RotateAround>();
+    orbit->target = centre->transform();
+    orbit->distance = (s.cameraPosition - s.cameraLookAt).magnitude();
+    orbit->xSpeed = s.xSpeed;
+    orbit->ySpeed = s.ySpeed;
+    orbit->yMinLimit = s.yMinLimit;
+    orbit->yMaxLimit = s.yMaxLimit;
+    orbit->rotationSpeed = s.rotationSpeed;
 
     GameObject* sun = world.CreateGameObject("Showroom Light");
     auto* light = sun->AddComponent<engine::Light>();
@@ -127,10 +139,11 @@ void BuildShowroom(engine::World& world, const Showroom& s) {
     engine::MeshBuilder rim;
     rim.Cylinder({0, 0.02f, 0}, 3.75f, 0.05f, 48, Color::white());
     Models::Spawn(world, "Stand Rim", rim.Build("Stand Rim"), Glowing(s.platformRim));
-    // The wall stands on the far side of the stand from the camera.
+    // A ring of wall panels round the stand, so the orbiting camera sees the showroom from every side.
+    constexpr int kPanels = 28;
     const float facing = std::atan2(-s.cameraPosition.x, -s.cameraPosition.z);
-    for (int i = 0; i < 13; ++i) {
-        const float a = facing + (static_cast<float>(i) - 6.f) * 13.f * engine::Mathf::Deg2Rad;
+    for (int i = 0; i < kPanels; ++i) {
+        const float a = facing + static_cast<float>(i) * (360.f / kPanels) * engine::Mathf::Deg2Rad;
         const Vector3 at{std::sin(a) * 13.f, 0, std::cos(a) * 13.f};
         engine::MeshBuilder panel;
         panel.Box({0, 3.5f, 0}, {3.1f, 7.f, 0.3f}, s.wall);
@@ -335,7 +348,6 @@ void BuildGarageScene(engine::World& world) {
         // Every car on the stand, one shown at a time, in the materials its race car uses.
         GameObject* stand = world.CreateGameObject("Turntable");
         stand->transform()->SetPosition({0, 0.12f, 0});
-        stand->AddComponent<Turntable>()->degreesPerSecond = showroom.turnSpeed;
         for (int v = 0; v < pv.numberOfCars; ++v) {
             const auto i = static_cast<size_t>(v);
             const engine::CarMaterials m{pv.carMaterial[i], pv.rimMaterial[i], pv.glassMaterial[i], pv.brakeMaterial[i]};
@@ -346,6 +358,14 @@ void BuildGarageScene(engine::World& world) {
         }
 
         engine::Canvas* canvas = engine::CreateCanvas(world, "Canvas", 0, resolution);
+        // Behind every window: a clear rectangle over the whole screen whose drags turn the orbit camera.
+        engine::RectTransform* area = engine::CreateUiObject(world, "Orbit Area", canvas->transform());
+        area->anchorMin = {0, 0};
+        area->anchorMax = {1, 1};
+        area->sizeDelta = {0, 0};
+        area->gameObject()->AddComponent<engine::Image>()->color = {0, 0, 0, 0};
+        if (auto* orbit = world.FindObjectOfType<Mako_RotateAround>())
+            orbit->dragArea = area->gameObject()->AddComponent<engine::PointerHandler>();
         BuildKitUi(world, sheet, canvas->transform(), kit);
         BindReferences(kit, gm->uI);
         GameObject* frame = kit.Object("raceImages");

@@ -28,14 +28,14 @@ const Vector3 kPelvis{0, -0.2f, 0};
 const Vector3 kChest{0, 0.06f, -0.05f};
 const Vector3 kHead{0, 0.4f, -0.07f};
 const Vector3 kShoulder{0.2f, 0.24f, -0.07f}; // the right one; the left is mirrored
-const Vector3 kElbow{0.27f, 0.05f, 0.1f};
-const Vector3 kWrist{0.2f, 0.1f, 0.34f};
+const Vector3 kElbow{0.28f, 0.02f, 0.14f};
+const Vector3 kWrist{0.2f, 0.1f, 0.42f};
 const Vector3 kHip{0.1f, -0.2f, 0.02f};
 const Vector3 kKnee{0.13f, -0.04f, 0.44f};
 const Vector3 kAnkle{0.12f, -0.36f, 0.76f};
-const Vector3 kWheel{0, 0.13f, 0.4f}; // the steering wheel's hub
+const Vector3 kWheel{0, 0.13f, 0.5f}; // the steering wheel's hub
 constexpr float kWheelTilt = 25, kWheelRadius = 0.18f;
-const Vector3 kLever{0.33f, -0.12f, 0.24f};
+const Vector3 kLever{0.34f, -0.12f, 0.3f};
 constexpr float kLeverLength = 0.17f;
 // Pedals and the footrest, where the balls of the feet go.
 const Vector3 kClutch{-0.13f, -0.38f, 0.86f}, kFootrest{-0.22f, -0.4f, 0.74f}, kBrake{0.02f, -0.38f, 0.87f},
@@ -126,7 +126,7 @@ FigureMeshes BuildMeshes(const DriverNumbers& n) {
         }
         b.Cylinder({0, 0, 0.02f}, 0.05f, 0.05f, 12, hub);
         b.Box({0, kWheelRadius, -0.01f}, {0.02f, 0.04f, 0.04f}, {0.9f, 0.2f, 0.1f, 1}); // the top mark
-        b.Push({0, 0, 0.2f}, Quaternion::Euler(90, 0, 0)); // the column, along z
+        b.Push({0, 0, 0.2f}, Quaternion::FromToRotation(Vector3::up(), Vector3::forward())); // the column, along z
         b.Cylinder({}, 0.03f, 0.3f, 8, rim);
         b.Pop();
         m.wheel = b.Build("Steering Wheel");
@@ -263,11 +263,20 @@ GameObject* AddDriver(GameObject* car, engine::CarModel model, const DriverNumbe
 
     // The dashboard across the cabin's front.
     engine::MeshBuilder dash;
-    dash.Box({0, 0.03f, 0}, {cab.width - 0.35f, 0.08f, 0.34f}, {0.1f, 0.1f, 0.11f, 1});
+    dash.Box({0, 0.02f, 0}, {cab.width - 0.35f, 0.05f, 0.3f}, {0.1f, 0.1f, 0.11f, 1});
     for (float x : {-0.09f, 0.09f}) // the gauges, behind the wheel
-        dash.Cylinder({seat.x + x, 0.075f, -0.1f}, 0.05f, 0.012f, 14, {0.85f, 0.85f, 0.8f, 1});
+        dash.Cylinder({seat.x + x, 0.05f, -0.06f}, 0.045f, 0.012f, 14, {0.85f, 0.85f, 0.8f, 1});
+    // The cabin's floor and seats, dark, over the body's top.
+    const float floorFront = 0.15f, floorBack = cab.rear - (cab.front - 0.22f) + 0.15f;
+    dash.Box({0, -0.006f, (floorFront + floorBack) / 2}, {cab.width - 0.3f, 0.01f, floorFront - floorBack},
+             {0.16f, 0.16f, 0.18f, 1});
+    for (float x : {seat.x, -seat.x}) { // seat backs
+        dash.Push({x, -0.02f, seat.z - (cab.front - 0.22f) - 0.22f}, Quaternion::Euler(-12, 0, 0));
+        dash.Box({0, 0.13f, 0}, {0.44f, 0.3f, 0.1f}, {0.2f, 0.2f, 0.22f, 1}); // below the shoulders
+        dash.Pop();
+    }
     GameObject* dashboard = engine::Models::Spawn(w, "Dashboard", dash.Build("Dashboard"), nullptr, c);
-    dashboard->transform()->localPosition = {0, cab.beltLine, cab.front - 0.3f};
+    dashboard->transform()->localPosition = {0, cab.beltLine, cab.front - 0.22f};
 
     // The IK targets start on their objects; the driver moves them from there.
     auto target = [&](const char* name, Transform* obj) {

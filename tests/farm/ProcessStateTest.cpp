@@ -23,6 +23,7 @@
 #include "racing/garage/InputData.h"
 #include "racing/garage/OpponentVehicles.h"
 #include "racing/garage/PlayableVehicles.h"
+#include "racing/garage/Mako_RotateAround.h"
 #include "racing/garage/RaceData.h"
 #include "racing/garage/StoredValues.h"
 #include "racing/race/Mako_SceneManager.h"
@@ -76,6 +77,7 @@ const std::map<std::string, std::function<bool()>>& Defaults() {
         {"OpponentVehicles", [] { return !racing::OpponentVehicles::IsFilled(); }},
         {"StoredValues", [] { return racing::StoredValues::LoggedNothing(); }},
         {"Mako_SceneManager", [] { return !racing::Mako_SceneManager::computerDrivesPlayer; }},
+        {"Mako_RotateAround", [] { return !racing::Mako_RotateAround::isDrag && !racing::Mako_RotateAround::isMousePressed; }},
         {"MenuManager", [] { return MenuManager::JustStartedGame && !MenuManager::FirstTime; }},
         {"OptimizeGame", [] { return OptimizeGame::QualityCeiling == 2; }},
     };
@@ -137,6 +139,7 @@ TEST_F(ProcessStateTest, AFarmRunFollowedByTheResetLeavesEveryClassAtItsDefaults
     racing::keys::RaceNumber.Set(99);
     racing::StoredValues::Index(racing::keys::RaceNumber, 4);
     racing::Mako_SceneManager::computerDrivesPlayer = true;
+    racing::Mako_RotateAround::isDrag = racing::Mako_RotateAround::isMousePressed = true; // a drag in the garage
     Frames(1);
 
     std::string away = AwayFromDefaults();
