@@ -1,5 +1,7 @@
 #include "scenes/FarmDataFile.h"
 
+#include "platform/engine/Debug.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,7 +32,9 @@ void DataFile::Read(const std::string& fullPath) {
         // The library's message says where: "... at line 3, column 7: ...".
         std::string what = e.what();
         auto at = what.find("at line");
-        throw DataError(shown_ + ": not valid JSON " + (at == std::string::npos ? what : what.substr(at)));
+        // It also quotes what it last read, which may be any bytes of the file.
+        throw DataError(shown_ + ": not valid JSON " +
+                        engine::Debug::Echo(at == std::string::npos ? what : what.substr(at), 200));
     }
 }
 

@@ -28,9 +28,15 @@ namespace {
 constexpr double kMaxFieldParts = 10000;
 
 
+// Names become object names, store keys ("CurrentStatus" + fieldName) and parts of log lines.
+constexpr size_t kMaxNameBytes = 64;
+
 std::string Name(const DataEntry& e) {
     std::string s = e.Text();
     if (s.empty()) e.Fail("expected a name, not an empty text");
+    if (s.size() > kMaxNameBytes) e.Fail("expected a name of at most " + std::to_string(kMaxNameBytes) + " bytes");
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) e.Fail("expected a name without control characters");
     return s;
 }
 

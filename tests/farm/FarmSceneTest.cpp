@@ -49,6 +49,9 @@ TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
         {"/fields/1/status", "ploughed", "data/farm.json: fields[1].status: expected a field status"},
         {"/fields/1/crop", "none", "data/farm.json: fields[1].crop: expected a crop"},
         {"/fields/3/fieldName", "Field1", "data/farm.json: fields[3].fieldName: \"Field1\" is used twice"},
+        // A name ends up in store keys and log lines.
+        {"/fields/3/fieldName", std::string(65, 'F'), "data/farm.json: fields[3].fieldName: expected a name of at most 64 bytes"},
+        {"/machines/0/name", "Plough\x1b[2J", "data/farm.json: machines[0].name: expected a name without control characters"},
         {"/fields/0/timeForJobs", json::array({1, 2, 3}), "data/farm.json: fields[0].timeForJobs: expected 4 whole numbers"},
         {"/fields/0/timeForJobs/2", 1.5, "data/farm.json: fields[0].timeForJobs[2]: expected a whole number"},
         {"/fields/0/timeForJobs/2", 0, "data/farm.json: fields[0].timeForJobs[2]: expected seconds above 0"},
@@ -80,6 +83,12 @@ TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
     EXPECT_EQ(testing::DataErrorOf("farm.json", "{\"ground\": [1,", [](const DataFile& f) { LoadFarmLayout(f); })
                   .rfind("data/farm.json: not valid JSON at line 1", 0),
               0u);
+    // The parser quotes what it read of the bad token, here a text never closed: shown escaped and cut.
+    const std::string junk = testing::DataErrorOf(
+        "farm.json", "{\"ground\": \"\x7f" + std::string(100000, 'j'), [](const DataFile& f) { LoadFarmLayout(f); });
+    EXPECT_EQ(junk.rfind("data/farm.json: not valid JSON at line 1", 0), 0u) << junk.substr(0, 200);
+    EXPECT_LT(junk.size(), 400u);
+    EXPECT_EQ(junk.find('\x7f'), std::string::npos);
 }
 
 // A bad entry in any of the farm's files builds nothing at all, not a manager without its tractor,
