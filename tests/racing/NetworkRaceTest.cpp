@@ -13,6 +13,7 @@
 #include "racing/network/Mako_NetworkWheels.h"
 #include "racing/network/Mako_PlayerName.h"
 #include "racing/network/Mako_SyncData.h"
+#include "racing/race/Mako_IKDriver.h"
 #include "tests/racing/GarageTestWorld.h"
 
 namespace racing::testing {
@@ -104,6 +105,22 @@ TEST_F(NetworkRaceTest, TheGuestsSteeringTurnsItsFrontWheelsAndItsWheelSpeedSpin
     // The host's own car is left to its controller.
     auto* own = mine->GetComponent<Mako_NetworkWheels>();
     EXPECT_NEAR(Yaw(own->frontWheels[0].get()), rest, 1);
+}
+
+TEST_F(NetworkRaceTest, TheGuestsDriverTurnsTheWheelAndShiftsAsTheGuestDoes) {
+    auto* driver = theirs->GetComponentInChildren<Mako_IKDriver>();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->source(), Mako_IKDriver::Source::Remote);
+    EXPECT_EQ(mine->GetComponentInChildren<Mako_IKDriver>()->source(), Mako_IKDriver::Source::Player);
+    Drive(-1, 0, "1", 0);
+    ASSERT_TRUE(Until([&] { return driver->horizontalInput == -1.f; }));
+    For(0.5);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(driver->steeringWheel->localEulerAngles().z, driver->steeringWheelRotation), 0, 1)
+        << "turned fully left";
+    EXPECT_NEAR(driver->lookTargetPosX, driver->maxLookLeft, 1e-4f);
+    Drive(-1, 0, "2", 0);
+    ASSERT_TRUE(Until([&] { return driver->gearString == "2"; }));
+    EXPECT_EQ(driver->rightHandObj.get(), driver->shiftObj.get());
 }
 
 TEST_F(NetworkRaceTest, TheBrakeLightShowsBrakingAndReversingAndGoesOffHalfASecondAfter) {
