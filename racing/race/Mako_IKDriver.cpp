@@ -23,7 +23,37 @@ constexpr const char* kCarInput = "Car Input";
 constexpr const char* kGearText = "Gear Text";
 
 float Finite(float v) { return std::isfinite(v) ? std::fmax(-1.f, std::fmin(1.f, v)) : 0.f; }
+
+// A pose relative to an ancestor, from the local poses between (scale 1, as the figure's parts are).
+struct Pose {
+    Vector3 position;
+    engine::Quaternion rotation;
+};
+bool PoseIn(const Transform* t, const Transform* ancestor, Pose& out) {
+    Pose p{t->localPosition, t->localRotation};
+    for (const Transform* up = t->parent(); up != ancestor; up = up->parent()) {
+        if (!up) return false;
+        p = {up->localPosition + up->localRotation * p.position, up->localRotation * p.rotation};
+    }
+    out = p;
+    return true;
+}
 } // namespace
+
+// Where an object is in the figure's own space. The figure's parts share the car as their parent, so
+// this is a few local steps, not a walk up to the scene for every point each frame.
+Vector3 Mako_IKDriver::InFigure(const Transform* t, engine::Quaternion* rotation) const {
+    const Transform* me = transform();
+    const Transform* car = me->parent();
+    Pose p;
+    if (car && PoseIn(t, car, p)) {
+        const engine::Quaternion inv = engine::Quaternion::Inverse(me->localRotation);
+        if (rotation) *rotation = inv * p.rotation;
+        return inv * (p.position - me->localPosition);
+    }
+    if (rotation) *rotation = engine::Quaternion::Inverse(me->rotation()) * t->rotation();
+    return me->InverseTransformPoint(t->position());
+}
 
 void Mako_IKDriver::Start() {
     engine::World& w = gameObject()->world();
@@ -42,8 +72,8 @@ void Mako_IKDriver::Start() {
         }
     if (source_ == Source::Player && car_ && car_->inputSource == engine::VehicleInputSource::Computer)
         source_ = Source::Computer;
-    if (Transform* w = steeringW.get()) leftHome_ = transform()->InverseTransformPoint(w->position());
-    if (Transform* e = rightHandTarget.get()) rightHome_ = transform()->InverseTransformPoint(e->position());
+    if (Transform* w = steeringW.get()) leftHome_ = InFigure(w);
+    if (Transform* e = rightHandTarget.get()) rightHome_ = InFigure(e);
     homes_ = steeringW && rightHandTarget;
     TargetShifter();
     if (!gearText && source_ == Source::Player)
@@ -118,14 +148,16 @@ void Mako_IKDriver::ChooseGrips() {
     Transform* grips[] = {steeringW.get(), steeringNW.get(), steeringN.get(), steeringNE.get(),
                           steeringE.get(), steeringSE.get(), steeringS.get(), steeringSW.get()};
     constexpr float kHold = 0.03f; // a new grip must be this much nearer, so a hand does not flicker
+    Vector3 at[8];
+    for (size_t i = 0; i < 8; ++i)
+        if (grips[i]) at[i] = InFigure(grips[i]);
     auto choose = [&](Transform* current, Vector3 home) {
-        auto gap = [&](Transform* g) { return (transform()->InverseTransformPoint(g->position()) - home).magnitude(); };
         Transform* best = current;
-        float bestGap = current ? gap(current) - kHold : 1e9f;
-        for (Transform* g : grips)
-            if (g && gap(g) < bestGap) {
-                best = g;
-                bestGap = gap(g);
+        float bestGap = current ? (InFigure(current) - home).magnitude() - kHold : 1e9f;
+        for (size_t i = 0; i < 8; ++i)
+            if (grips[i] && (at[i] - home).magnitude() < bestGap) {
+                best = grips[i];
+                bestGap = (at[i] - home).magnitude();
             }
         return best;
     };
@@ -138,14 +170,20 @@ void Mako_IKDriver::ChooseGrips() {
 // Targets close on their objects in the figure's own space, so a car at racing speed does not leave
 // its driver's hands behind.
 void Mako_IKDriver::MoveTargets(float dt) {
-    Transform* space = transform();
     const float k = 1.f - std::exp(-targetFollowRate * std::fmax(dt, 0.f));
     auto follow = [&](Transform* target, Transform* obj) {
         if (!target || !obj) return;
-        const Vector3 want = space->InverseTransformPoint(obj->position());
+        engine::Quaternion wantRotation;
+        const Vector3 want = InFigure(obj, &wantRotation);
+        if (target->parent() == transform()) { // the usual case: the targets are the figure's children
+            target->localPosition = Vector3::LerpUnclamped(target->localPosition, want, k);
+            target->localRotation = engine::Quaternion::Slerp(target->localRotation, wantRotation, k);
+            return;
+        }
+        Transform* space = transform();
         const Vector3 now = space->InverseTransformPoint(target->position());
         target->SetPosition(space->TransformPoint(Vector3::LerpUnclamped(now, want, k)));
-        target->SetRotation(engine::Quaternion::Slerp(target->rotation(), obj->rotation(), k));
+        target->SetRotation(engine::Quaternion::Slerp(target->rotation(), space->rotation() * wantRotation, k));
     };
     follow(targetRightHandIK.get(), rightHandObj.get());
     follow(targetLeftHandIK.get(), leftHandObj.get());

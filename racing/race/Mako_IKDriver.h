@@ -69,6 +69,7 @@ private:
     void ReadInputs();
     void MoveTargets(float dt);
     void ChooseGrips();
+    engine::Vector3 InFigure(const engine::Transform* t, engine::Quaternion* rotation = nullptr) const;
     Source source_ = Source::Player;
     engine::Ref<engine::VehicleController> car_;
     // Where each hand holds the wheel at rest (figure space); a hand takes the grip nearest it.
