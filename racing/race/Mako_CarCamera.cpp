@@ -1,5 +1,6 @@
 #include "racing/race/Mako_CarCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
@@ -19,6 +20,7 @@ constexpr const char* kPlayerArrow = "Player Arrow";
 constexpr const char* kCameraButton = "Camera Switch Button";
 constexpr const char* kHelmetCamera = "Helmet Camera";
 constexpr size_t kArrowEntry = 2;
+constexpr float kWidestView = 150;
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.f; }
 } // namespace
@@ -99,7 +101,9 @@ void Mako_CarCamera::FixedUpdate() {
     const bool reversing = local.z < -0.5f && Axis("Vertical") == -1.f;
     rotationVector.y = c->eulerAngles().y + (reversing ? 180.f : 0.f);
     if (engine::Camera* cam = carCamera.get())
-        cam->fieldOfView = DefaultFOV + Finite(velocity.magnitude() * zoomRatio * gameObject()->world().time.deltaTime);
+        // Kept a lens: a body flung out by a collision must not turn the view inside out.
+        cam->fieldOfView = std::clamp(DefaultFOV + Finite(velocity.magnitude() * zoomRatio * gameObject()->world().time.deltaTime),
+                                      1.f, kWidestView);
 }
 
 void Mako_CarCamera::LateUpdate() {

@@ -143,6 +143,11 @@ TEST_F(CarCameraTest, ReversingAtSpeedFacesTheCarAndTheViewNarrowsAtAStandstill)
         EXPECT_NEAR(engine::Mathf::DeltaAngle(car->transform()->eulerAngles().y + c.aimOffset, cam->rotationVector.y), 0, 0.01f)
             << c.backwards << " " << c.vertical;
     }
+    // A body flung at an absurd speed widens the view only so far.
+    rb->velocity = car->transform()->forward() * 1e6f;
+    world->StepSeconds(0.02, 0.02f);
+    EXPECT_LE(chase->fieldOfView, 150.f);
+    rb->velocity = {};
     // Held in reverse, the rig swings round in front of the car.
     rb->velocity = -car->transform()->forward() * 3;
     engine::Input::SetAxis("Vertical", -1);
