@@ -83,6 +83,10 @@ MachineArrival MachineArrivalText(std::string_view storedStatus, JobToDo machine
                         "Harvestor is full! \nPlease sell crop in market \nto empty the harvestor\n");
         return Start("Your time starts now!\nPlease complete harvesting crops\nin this field in given\ntime");
     case fieldCurrentStatus::harvested:
+        // The trolley's job takes a harvested field to barren; without this start it could never begin.
+        if (machine == JobToDo::selling)
+            return Start("Your time starts now!\nPlease complete clearing task in this field in given time.");
+        break;
     case fieldCurrentStatus::barren: break;
     }
     return {};

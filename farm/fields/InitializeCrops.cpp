@@ -178,7 +178,9 @@ void InitializeCrops::FieldStatus(bool initializeCrops) {
         StoreTimeForJob(3);
         break;
     case Status::harvested:
-        SetPartColliders(false);
+        // The trolley's job counts the field parts of a harvested field: with them off it could
+        // never clear it.
+        SetPartColliders(true);
         SetGround(4);
         RemoveCrops();
         fieldStatus = Status::harvested;

@@ -83,8 +83,12 @@ int RealTimer::GetTimeFactor() {
 
 void RealTimer::Start_Timer() {
     if (FindField()) {
-        // The in-memory status is still the one before the completed job.
-        if (Field->fieldStatus == fieldCurrentStatus::canstartspraying)
+        // The in-memory status is still the one before the completed job. A field that grew ready
+        // for spraying after it was laid out (every field sown before the game was last closed) is
+        // still seeded in memory: its spraying starts the harvest countdown too, or the crop would
+        // be ripe at the next check instead of growing for its time after spraying.
+        if (Field->fieldStatus == fieldCurrentStatus::canstartspraying ||
+            Field->fieldStatus == fieldCurrentStatus::seeded)
             keys::CropTimerForHarvesting(Field->fieldName).Set(MomentText(Now()));
         else if (Field->fieldStatus == fieldCurrentStatus::soiled)
             keys::CropTimerForSpraying(Field->fieldName).Set(MomentText(Now()));

@@ -106,9 +106,10 @@ TEST_F(CropGrowthTest, SprayedWithAHarvestingCountdownTheFieldIsReadyFortyMinute
     EXPECT_EQ(field()->totalCropsInitialized, static_cast<int>(CropsOf(field()).size()));
 }
 
-// Ready for spraying while the game ran, the field is still seeded in memory when spraying
-// completes: no harvesting countdown starts, and growth measures from the spraying countdown.
-TEST_F(CropGrowthTest, SprayedWhileStillSeededInMemoryTheCropIsGrownAtTheNextCheck) {
+// Ready for spraying while the game ran (or after it was started again), the field is still seeded
+// in memory when spraying completes: the harvest countdown starts all the same, so the crop grows
+// for its forty minutes after spraying instead of being ripe at the next check.
+TEST_F(CropGrowthTest, SprayedWhileStillSeededInMemoryTheCropGrowsFortyMinutesFromTheSpraying) {
     Store("Field1", Status::soiled);
     Build(FieldSpec{});
     CompleteJob(Status::seeded, false);
@@ -117,9 +118,11 @@ TEST_F(CropGrowthTest, SprayedWhileStillSeededInMemoryTheCropIsGrownAtTheNextChe
     ASSERT_EQ(field()->fieldStatus, Status::seeded);
 
     CompleteJob(Status::sprayed, true);
-    EXPECT_EQ(HarvestingCountdown(), "");
-    EXPECT_FLOAT_EQ(Scale(), 1.42f); // (50 + 60) x 0.012 + 0.1
-    Play(1.5);
+    EXPECT_EQ(HarvestingCountdown(), "2025-06-01 10:50:31");
+    EXPECT_FLOAT_EQ(Scale(), 0.82f); // (0 + 60) x 0.012 + 0.1
+    Play(2371.5);
+    EXPECT_EQ(Stored(), "sprayed") << "not ripe before forty minutes";
+    Play(60);
     EXPECT_EQ(Stored(), "canstartharvesting");
 }
 

@@ -48,7 +48,7 @@ TEST(FieldDataTest, ABadFileNamesTheEntryAtFault) {
         {"\"pattern\": \"stubble\"", "\"pattern\": \"straw\"", "ground[4].pattern"},
         {"\"color\": \"#FFFFFF\"", "\"color\": \"green\"", "crops.color"},
         {"\"plantsPerCrop\": 48", "\"plantsPerCrop\": 0", "crops.plantsPerCrop"},
-        {"\"colliderSize\": [3, 2, 3]", "\"colliderSize\": [3, 0, 3]", "crops.colliderSize"},
+        {"\"colliderSize\": [7, 2, 7]", "\"colliderSize\": [7, 0, 7]", "crops.colliderSize"},
         {"\"groundRepeat\": 6,", "", "groundRepeat: missing"},
     };
     const fs::path file = fs::temp_directory_path() / ("tf_fields_" + std::to_string(::getpid()) + ".json");

@@ -54,7 +54,11 @@ TEST(FieldMessagesTest, MachinesAtTheEntranceStartOrAreToldWhy) {
          "Harvestor is full! \nPlease sell crop in market \nto empty the harvestor\n"},
         {"canstartharvesting", J::seeding, C::rice, false, false, O::Warning, "Wrong Machinery!",
          "You come up with wrong \nmachinery!\nPlease bring harvestor for \nharvesting this field."},
-        {"harvested", J::selling, C::none, false, false, O::Nothing, "", ""},
+        // The trolley clears a harvested field; every other machine there is told nothing.
+        {"harvested", J::selling, C::none, false, false, O::StartJob, "MISSION START!",
+         "Your time starts now!\nPlease complete clearing task in this field in given time."},
+        {"harvested", J::plowing, C::none, false, false, O::Nothing, "", ""},
+        {"barren", J::selling, C::none, false, false, O::Nothing, "", ""},
         {"barren", J::plowing, C::none, false, false, O::Nothing, "", ""},
         {"notAssigned", J::plowing, C::none, false, false, O::Nothing, "", ""},
     };

@@ -38,7 +38,8 @@ TEST_F(FieldStatusTest, EachStoredStatusGivesItsLayout) {
         {Status::canstartspraying, 2, 0, 0.7f, true, true, 180, 0},
         {Status::sprayed, 3, 0, 0.832f, false, true, 300, 60},
         {Status::canstartharvesting, 3, 0, 1.3f, true, true, 300, 60},
-        {Status::harvested, 4, 0, 0, false, false, std::nullopt, 0},
+        // The trolley counts the parts of a harvested field.
+        {Status::harvested, 4, 1, 0, false, false, std::nullopt, 0},
         {Status::barren, 4, 1, 0, false, false, std::nullopt, 0},
     };
     std::vector<FieldSpec> specs;
