@@ -166,7 +166,10 @@ private:
             auto* image = face->GetComponent<engine::Image>();
             StyleImage(image, look.Style("box"));
             if (image) image->raycastTarget = false;
-            AddLabel(world, face->transform(), text, look.Style("hudButton"), TextAnchor::MiddleCenter, 6);
+            engine::Text* label =
+                AddLabel(world, face->transform(), text, look.Style("hudButton"), TextAnchor::MiddleCenter, 6);
+            // "HARVESTER" at the buttons' size breaks inside the word on the round button.
+            if (label) label->fontSize = std::min(label->fontSize, 13);
         }
     }
 

@@ -25,8 +25,8 @@ namespace {
 // The phase each ground entry is for, in the order the field uses them.
 constexpr int kFieldGroundLayer = 8;
 
-constexpr std::array<const char*, InitializeCrops::PhaseCount> kPhases{"fresh", "soiled", "seeded", "sprayed",
-                                                                        "harvested"};
+constexpr std::array<const char*, InitializeCrops::PhaseCount> kPhases{"fresh",   "soiled",    "seeded",
+                                                                        "sprayed", "harvested", "barren"};
 
 int PositiveMinutes(const DataEntry& e) {
     const int v = e.Int();
@@ -79,7 +79,7 @@ FieldsData LoadFieldsData(const DataFile& file) {
     d.harvestingMinutesToCount = PositiveMinutes(countdown["harvestingMinutesToCount"]);
 
     const DataEntry ground = root["ground"];
-    if (ground.size() != kPhases.size()) ground.Fail("expected 5 looks: fresh, soiled, seeded, sprayed, harvested");
+    if (ground.size() != kPhases.size()) ground.Fail("expected 6 looks: fresh, soiled, seeded, sprayed, harvested, barren");
     for (size_t i = 0; i < kPhases.size(); ++i) {
         const DataEntry e = ground[i];
         if (e["phase"].Text() != kPhases[i]) e["phase"].Fail(std::string("expected \"") + kPhases[i] + "\"");

@@ -231,11 +231,11 @@ MachineryData LoadMachineryData(const DataFile& file) {
         md.effect = ReadEffect(m["effect"]);
         if (m.Has("paint")) {
             const DataEntry paint = m["paint"];
-            static constexpr const char* looks[] = {"fresh", "soiled", "seeded", "sprayed", "harvested"};
+            static constexpr const char* looks[] = {"fresh", "soiled", "seeded", "sprayed", "harvested", "barren"};
             const std::string look = paint["look"].Text();
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < static_cast<int>(std::size(looks)); ++k)
                 if (look == looks[k]) md.paintLook = k;
-            if (md.paintLook < 0) paint["look"].Fail("expected fresh, soiled, seeded, sprayed or harvested");
+            if (md.paintLook < 0) paint["look"].Fail("expected fresh, soiled, seeded, sprayed, harvested or barren");
             md.paintWidth = paint["width"].FloatAbove0();
             md.paintSeconds = paint["seconds"].FloatAbove0();
         }

@@ -187,7 +187,7 @@ void InitializeCrops::FieldStatus(bool initializeCrops) {
         HideFarmers();
         break;
     case Status::barren:
-        SetGround(4);
+        SetGround(5);
         fieldStatus = Status::barren;
         HideFarmers();
         break;

@@ -23,7 +23,7 @@ public:
 
     // Ground looks by phase: fresh, soiled, seeded and canstartspraying, sprayed and
     // canstartharvesting, harvested and barren.
-    static constexpr int PhaseCount = 5;
+    static constexpr int PhaseCount = 6;
 
     bool CropIsfullyGrownForSpraying = false;
     bool CropIsfullyGrown = false;

@@ -197,6 +197,11 @@ void MachineJob::OnTriggerEnter(engine::Collider* other) {
     else if (body->CompareTag(tags::Crop)) CountCrop(body);
 }
 
+void MachineJob::OnTriggerStay(engine::Collider* other) {
+    GameObject* body = ObjectOf(other);
+    if (body && body->CompareTag(tags::Crop)) CountCrop(body);
+}
+
 void MachineJob::OnTriggerExit(engine::Collider* other) {
     GameObject* body = ObjectOf(other);
     if (body && body->CompareTag(tags::FieldEntrance)) {
@@ -331,6 +336,8 @@ void MachineJob::CountCrop(GameObject* crop) {
     if (!GameManager::StartJob || !GameManager::CanStartJob || !GM) return;
     auto* field = crop->GetComponentInParent<InitializeCrops>();
     if (!field || keys::CurrentJobField.Get() != field->fieldName) return;
+    // Counted already this step (its collider goes off when counted; the step's other reports of it remain).
+    if (auto* box = crop->GetComponent<engine::BoxCollider>(); box && !box->enabled()) return;
     if (HowMuchfieldPartsDone < 0) HowMuchfieldPartsDone = 0;
 
     if (Job == JobToDo::harvesting) {

@@ -82,6 +82,8 @@ public:
     void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
+    // A crop the machine already stands in when counting becomes allowed counts then.
+    void OnTriggerStay(engine::Collider* other) override;
 
     void FillCrop() override;
     void ActiveEffect();

@@ -165,9 +165,10 @@ protected:
         auto* machine = machineObject ? machineObject->GetComponent<MachineJob>() : nullptr;
         bool pictured = false;
         auto over = [&] {
-            // Mid-job, facing the part of the field still to do (southwards, away from the gate).
+            // Mid-job, in the middle of a row southwards, away from the gate.
+            const Vector3 at = Driven().transform()->position();
             if (!shot.empty() && !pictured && machine && machine->HowMuchfieldPartsDone > 0 &&
-                gm->JobDonePer >= shotAt && Driven().transform()->forward().z < -0.9f) {
+                gm->JobDonePer >= shotAt && Driven().transform()->forward().z < -0.9f && at.z < 580 && at.z > 540) {
                 pictured = true;
                 Shot(shot);
             }

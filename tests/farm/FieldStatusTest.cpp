@@ -40,7 +40,8 @@ TEST_F(FieldStatusTest, EachStoredStatusGivesItsLayout) {
         {Status::canstartharvesting, 3, 0, 1.3f, true, true, 300, 60},
         // The trolley counts the parts of a harvested field.
         {Status::harvested, 4, 1, 0, false, false, std::nullopt, 0},
-        {Status::barren, 4, 1, 0, false, false, std::nullopt, 0},
+        // Cleared by the trolley, it no longer looks as it did when harvested.
+        {Status::barren, 5, 1, 0, false, false, std::nullopt, 0},
     };
     std::vector<FieldSpec> specs;
     for (const Row& row : rows) {
@@ -119,7 +120,7 @@ TEST_F(FieldStatusTest, ABarrenFieldStaysBarrenWithoutFarmersWhateverPassesThrou
     }
     Play(3600);
     EXPECT_EQ(Stored(), "barren");
-    EXPECT_EQ(Ground(field()), field()->fieldPhaseMat[4].get());
+    EXPECT_EQ(Ground(field()), field()->fieldPhaseMat[5].get());
 }
 
 // Laying a field out again replaces the crops of a ready or sprayed field, and adds to a seeded one.

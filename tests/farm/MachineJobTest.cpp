@@ -370,6 +370,37 @@ TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
         EXPECT_EQ(r->sharedMaterial, fields[0]->SprayedCropsMat);
 }
 
+// A crop the harvester already stands in when the job is switched on counts then, without being
+// driven out of and back into: its trigger reports no new arrival while the harvester stays.
+TEST_F(MachineWorkTest, ACropStoodInWhenTheJobIsSwitchedOnCounts) {
+    keys::CurrentStatus("Field1").Set("canstartharvesting");
+    keys::CropIsfullyGrown("Field1").Set(true);
+    BuildFarm({FieldSpot{"Field1", Status::canstartharvesting, CropToGrow::corn, {0, 0, 60}, 30, 4, 150}});
+    auto crops = CropsOf(fields[0]);
+    ASSERT_GE(crops.size(), 2u);
+    GameObject* first = *std::min_element(crops.begin(), crops.end(), [](GameObject* a, GameObject* b) {
+        return a->transform()->localPosition.z < b->transform()->localPosition.z;
+    });
+    MachineJob* harvester = MakeHarvester(Outside(0));
+    DriveTo(harvester->gameObject(), Inside(0, 2));
+    Frames(2);
+    gm->ClosePanel(popUp);
+    // The crop where the harvester stands (as one near a gate is).
+    Vector3 under = harvester->transform()->position();
+    under.y = first->transform()->position().y;
+    first->transform()->SetPosition(under);
+    Frames(2);
+    EXPECT_EQ(harvester->HowMuchfieldPartsDone, 0) << "nothing counts before the job is on";
+    gm->StartingJobToggle();
+    Frames(2);
+    EXPECT_GE(harvester->HowMuchfieldPartsDone, 1);
+    EXPECT_EQ(CropsOf(fields[0]).size(), crops.size() - static_cast<size_t>(harvester->HowMuchfieldPartsDone))
+        << "the crops counted are cut";
+    const int counted = harvester->HowMuchfieldPartsDone;
+    Frames(10);
+    EXPECT_EQ(harvester->HowMuchfieldPartsDone, counted) << "standing still, each crop counts once";
+}
+
 TEST_F(MachineWorkTest, AFieldWithNoCropsCountedIsDoneWithTheFirstCrop) {
     keys::CurrentStatus("Field1").Set("canstartharvesting");
     keys::CropIsfullyGrown("Field1").Set(true);
