@@ -375,7 +375,7 @@ TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
 TEST_F(MachineWorkTest, ACropStoodInWhenTheJobIsSwitchedOnCounts) {
     keys::CurrentStatus("Field1").Set("canstartharvesting");
     keys::CropIsfullyGrown("Field1").Set(true);
-    BuildFarm({FieldSpot{"Field1", Status::canstartharvesting, CropToGrow::corn, {0, 0, 60}, 30, 4, 150}});
+    BuildFarm({FieldSpot{"Field1", Status::canstartharvesting, CropToGrow::corn, {0, 0, 60}, 30}});
     auto crops = CropsOf(fields[0]);
     ASSERT_GE(crops.size(), 2u);
     GameObject* first = *std::min_element(crops.begin(), crops.end(), [](GameObject* a, GameObject* b) {
