@@ -39,8 +39,9 @@ std::array<std::string, 5> ByJob(const DataEntry& e) {
 
 } // namespace
 
-HudData LoadHudData() {
-    const DataFile file("hud.json");
+HudData LoadHudData() { return LoadHudData(DataFile("hud.json")); }
+
+HudData LoadHudData(const DataFile& file) {
     const DataEntry root = file.root();
     HudData d;
     d.sheet = ReadUiSheet(root["interface"], kElements, {"PricesCaption"});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "scenes/FarmDataFile.h"
 #include "scenes/FarmLook.h"
 #include "scenes/FarmUiKit.h"
 
@@ -26,6 +27,7 @@ struct HudData {
 };
 
 HudData LoadHudData();
+HudData LoadHudData(const DataFile& file);
 void BuildFarmHud(engine::World& world, GameManager& gm, const FarmLook& look, const HudData& hud);
 
 } // namespace farm

@@ -44,6 +44,7 @@ protected:
 TEST_F(FarmDataTest, EveryBadEntryIsNamedWithItsFile) {
     testing::ExpectEachBadEntryNamed("farm.json", {
         {"/fields/2/timeForJobs", nullptr, "data/farm.json: fields[2].timeForJobs: missing"},
+        {"/driving/reverseTopSpeed", 0, "data/farm.json: driving.reverseTopSpeed: expected a number above 0"},
         {"/fields/0/size", "big", "data/farm.json: fields[0].size: expected 2 numbers"},
         {"/fields/0/size", json::array({140, 0}), "data/farm.json: fields[0].size: expected 2 numbers above 0"},
         {"/fields/1/status", "ploughed", "data/farm.json: fields[1].status: expected a field status"},

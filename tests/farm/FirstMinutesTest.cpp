@@ -2,6 +2,8 @@
 // briefly by its balance, the task line, the hitch notice, and backing up to a machine.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <functional>
 
 #include "farm/gameplay/GameManager.h"
@@ -16,8 +18,12 @@
 #include "platform/input/Input.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/render/MeshRenderer.h"
+#include "scenes/FarmHud.h"
+#include "scenes/FarmLayout.h"
 #include "scenes/FarmScene.h"
 #include "scenes/SceneRegistry.h"
+#include "tests/farm/DataFileErrors.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -185,6 +191,39 @@ TEST_F(FirstMinutes, BackingUpSlowlyToAMachineTheCameraLooksBehindAndReverseStay
     Seconds(2);
     EXPECT_FALSE(camera->lookBehind);
     engine::Input::SetAxis("Vertical", 0);
+}
+
+TEST_F(FirstMinutes, EachFieldsNameStandsOnASignAtItsGate) {
+    Load();
+    const FarmLayout layout = LoadFarmLayout();
+    ASSERT_FALSE(layout.fields.empty());
+    for (const FieldLayout& f : layout.fields) {
+        SCOPED_TRACE(f.fieldName);
+        GameObject* field = world.Find(f.fieldName);
+        ASSERT_NE(field, nullptr);
+        engine::Transform* sign = field->transform()->Find("GateSign");
+        ASSERT_NE(sign, nullptr);
+        const Vector3 at = sign->position();
+        EXPECT_LT(std::hypot(at.x - f.entrance.x, at.z - f.entrance.y), 12.f) << "beside the gate";
+        engine::Transform* name = sign->Find("Name");
+        ASSERT_NE(name, nullptr);
+        const auto* r = name->gameObject()->GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(r && r->sharedMaterial && r->sharedMaterial->mainTexture);
+        std::string words = TaskLine::FieldLabel(f.fieldName);
+        for (char& c : words) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(r->sharedMaterial->mainTexture->name, "Sign " + words);
+    }
+}
+
+TEST(FirstMinutesData, EachBadEntryOfTheDrivingScreensFileIsNamed) {
+    testing::ExpectEachBadEntryNamed(
+        "hud.json",
+        {{"/wallet/changeSeconds", 0, "data/hud.json: wallet.changeSeconds: expected a number above 0"},
+         {"/wallet/changeSeconds", 600, "data/hud.json: wallet.changeSeconds: expected at most 60 seconds"},
+         {"/task/jobs/plowing", nullptr, "data/hud.json: task.jobs.plowing: missing"},
+         {"/reversing/range", -3, "data/hud.json: reversing.range: expected a number above 0"},
+         {"/interface/rects/Wallet", nullptr, "data/hud.json: interface.rects.Wallet: missing"}},
+        [](const DataFile& f) { LoadHudData(f); });
 }
 
 } // namespace
