@@ -84,6 +84,7 @@ public:
         Task();
         Attached();
         PriceCountdown();
+        BoardBalances();
         Reversing();
         // Under every panel: a panel opened over the driving screen covers its read-outs.
         Transform* controls = gm.TractorControls->transform();
@@ -189,6 +190,28 @@ private:
         if (auto* text = countdown->gameObject()->GetComponent<engine::Text>()) {
             StyleText(text, look.Style("hudText"), TextAnchor::MiddleLeft);
             text->fontSize = 16;
+        }
+    }
+
+    // The price board's balances get the wallet's pictures, so its bottom row reads as money.
+    void BoardBalances() {
+        Transform* board = canvas->Find("SeedsPanel");
+        if (!board) return;
+        const std::pair<const char*, std::pair<const char*, engine::Color>> balances[] = {
+            {"BoardTotalCash", {"note", hud.cash}}, {"BoardTotalGC", {"coin", hud.gold}}, {"BoardTotalSC", {"coin", hud.silver}}};
+        for (const auto& [name, picture] : balances) {
+            Transform* label = board->Find(name);
+            auto* text = label ? label->gameObject()->GetComponent<engine::Text>() : nullptr;
+            if (!text) continue;
+            StyleText(text, look.Style("message"), TextAnchor::MiddleLeft);
+            engine::RectTransform* icon = engine::CreateUiObject(world, "Icon", label, {}, {26, 26});
+            icon->anchorMin = icon->anchorMax = {0, 0.5f};
+            icon->anchoredPosition = {-20, 0};
+            auto* image = icon->gameObject()->AddComponent<engine::Image>();
+            image->sprite = engine::SpriteLibrary::Get(picture.first);
+            image->color = picture.second;
+            image->preserveAspect = true;
+            image->raycastTarget = false;
         }
     }
 
