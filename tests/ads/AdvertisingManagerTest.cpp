@@ -6,6 +6,7 @@
 #include "platform/ads/AdvertListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ProcessState.h"
 #include "scenes/FarmAdvertising.h"
 #include "scenes/FarmUiKit.h"
 #include "platform/vehicle/VehiclePrefs.h"
@@ -31,8 +32,7 @@ public:
 class AdvertsTest : public ::testing::Test {
 protected:
     AdvertsTest() {
-        engine::PlayerPrefs::ResetStatics();
-        AdvertisingManager::ResetStatics();
+        engine::ResetProcessState();
         engine::Debug::SetQuiet(true);
         manager = farm::EnsureAdvertising(world);
         world.Build([&] {
@@ -43,7 +43,7 @@ protected:
     }
     ~AdvertsTest() override {
         engine::Debug::SetQuiet(false);
-        engine::PlayerPrefs::ResetStatics();
+        engine::ResetProcessState();
     }
     void Connect(bool connected, bool ready) {
         world.services.network = connected ? engine::NetworkReachability::ReachableViaLocalAreaNetwork

@@ -311,7 +311,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttachRestoreTest,
 
 TEST_F(MachineTest, TheSellingPointTellsFromWhichSideTheHarvesterCame) {
     BuildFarm({});
-    ComingDirection::ResetStatics();
     world.Build([&] {
         GameObject* selling = BuildSellingPoint(world, PlaceLayout{"SellingPoint", {}, {20, 4}}, 10);
         for (engine::Transform* side : selling->transform()->children()) side->gameObject()->AddComponent<ComingDirection>();

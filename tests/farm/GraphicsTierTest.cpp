@@ -13,9 +13,6 @@ namespace {
 
 class GraphicsTierTest : public testing::FarmTest {
 protected:
-    GraphicsTierTest() { OptimizeGame::ResetStatics(); }
-    ~GraphicsTierTest() override { OptimizeGame::ResetStatics(); }
-
     struct Scene {
         engine::Light* sun = nullptr;
         engine::ParticleSystem* dust = nullptr; // on a hidden object, as machines' effects start

@@ -30,7 +30,6 @@ public:
 class JobClockTest : public testing::FarmTest {
 protected:
     JobClockTest() {
-        ShopsManager::ResetStatics();
         RegisterFarmScenes(world);
         world.LoadScene(kFarmSceneIndex);
         Frames(2);
@@ -44,7 +43,6 @@ protected:
         failed = gm->GameOverPanel->GetComponent<GameOverPanel>();
         won->Seeder = machines[1];
     }
-    ~JobClockTest() override { ShopsManager::ResetStatics(); }
 
     // The machine of `job` arrives at the test field with `seconds` on its clock, and the job is switched on.
     void StartJob(JobToDo job, int seconds, const std::string& status = "fresh") {

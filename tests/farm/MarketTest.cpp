@@ -13,9 +13,6 @@ using engine::GameObject;
 
 class MarketTest : public testing::FarmTest {
 protected:
-    MarketTest() { ShopsManager::ResetStatics(); }
-    ~MarketTest() override { ShopsManager::ResetStatics(); }
-
     // A market object as the farm has one; `setUp` adjusts its numbers before it starts.
     ShopsManager* OpenMarket(const std::function<void(ShopsManager&)>& setUp = {}) {
         ShopsManager* m = nullptr;

@@ -19,15 +19,6 @@ namespace farm::testing {
 
 class MenuTest : public FarmTest {
 protected:
-    MenuTest() { ResetMenu(); }
-    ~MenuTest() override { ResetMenu(); }
-    static void ResetMenu() {
-        MenuManager::ResetStatics();
-        OptimizeGame::ResetStatics();
-        ShopsManager::ResetStatics();
-        ComingDirection::ResetStatics();
-    }
-
     // The menu as the program opens it; `pastIntro` waits out the intro and taps to start.
     void OpenMenu(bool pastIntro = true) {
         world.services.network = engine::NetworkReachability::NotReachable; // no advert cards in the way

@@ -38,8 +38,6 @@ class Farm {
 public:
     Farm() {
         testing::ResetProcess();
-        ComingDirection::ResetStatics();
-        ShopsManager::ResetStatics();
         world = std::make_unique<engine::World>();
         RegisterFarmScenes(*world);
         world->LoadScene(kFarmSceneIndex);
