@@ -22,6 +22,7 @@
 #include "racing/race/Mako_SceneManager.h"
 #include "racing/race/Mako_Waypoint.h"
 #include "racing/race/RaceDashboard.h"
+#include "racing/race/RaceTags.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/KitUi.h"
 #include "scenes/RaceCamera.h"
@@ -132,7 +133,7 @@ void BuildBarriers(engine::World& world, const RaceEntry& race, const std::vecto
             const Vector3 mid = At((a + c) * 0.5f, n.barrierHeight / 2);
             const Quaternion q = Facing(d * (1.f / len));
             GameObject* piece = world.CreateGameObject("Barrier");
-            piece->tag = "Barrier";
+            piece->tag = racing::tags::Barrier;
             piece->transform()->SetParent(root->transform(), false);
             piece->transform()->SetPositionAndRotation(mid, q);
             piece->AddComponent<engine::BoxCollider>()->size = {n.barrierThickness, n.barrierHeight, len + 0.4f};
@@ -290,7 +291,7 @@ void BuildRaceScene(engine::World& world, const RaceEntry& race, bool openWorld)
         sun->AddComponent<engine::Light>();
         sun->transform()->SetRotation(Quaternion::Euler(50, -30, 0));
         GameObject* ground = Models::Spawn(world, "Ground", engine::MeshFactory::Plane(1100, 1100, 30, 30, race.ground));
-        ground->tag = "Ground";
+        ground->tag = racing::tags::Ground;
         auto* floor = ground->AddComponent<engine::BoxCollider>();
         floor->center = {0, -0.5f, 0};
         floor->size = {1100, 1, 1100};
@@ -368,7 +369,7 @@ void BuildRaceScene(engine::World& world, const RaceEntry& race, bool openWorld)
         for (int i = 1; i <= w; ++i) {
             const float d = line.length * static_cast<float>(i) / static_cast<float>(w);
             GameObject* wp = world.CreateGameObject("Waypoint " + std::to_string(i));
-            wp->tag = "Waypoint";
+            wp->tag = racing::tags::Waypoint;
             wp->transform()->SetParent(managerObject->transform(), false);
             wp->transform()->SetPositionAndRotation(At(line.Point(d)), Facing(line.Direction(d)));
             auto* box = wp->AddComponent<engine::BoxCollider>();

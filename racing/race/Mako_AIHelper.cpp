@@ -40,7 +40,7 @@ void Mako_AIHelper::Cast(Vector3 origin, Vector3 dir, float length, bool& avoid,
     const engine::Rigidbody* own = GetComponent<engine::Rigidbody>();
     auto classify = [&](const engine::RaycastHit& hit) {
         const std::string& tag = hit.collider->gameObject()->tag;
-        if (tag == "Waypoint") return; // keeps what the last frame saw
+        if (tag == tags::Waypoint) return; // keeps what the last frame saw
         if (tag == avoidTagName) avoid = true;
         else other = true;
     };

@@ -7,6 +7,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/vehicle/RouteFollower.h"
+#include "racing/race/RaceTags.h"
 
 namespace racing {
 
@@ -16,7 +17,7 @@ class Mako_AIHelper final : public engine::Component {
 public:
     float forwardHitLength = 12, sideHitLength = 4;
     float leftAngleDegree = -25, rightAngleDegree = 25;
-    std::string avoidTagName = "Opponent";
+    std::string avoidTagName = tags::Opponent;
     float rotationSpeed = 30; // degrees per second
     float resetAfter = 12;    // seconds without reaching the next waypoint
     float respawnYOffset = 0;

@@ -18,6 +18,7 @@
 #include "racing/garage/PlayableVehicles.h"
 #include "racing/garage/RaceData.h"
 #include "racing/race/ManagerReference.h"
+#include "racing/race/RaceTags.h"
 #include "racing/race/RacerInfo.h"
 
 namespace racing {
@@ -49,7 +50,7 @@ public:
     std::vector<engine::Ref<Mako_Waypoint>> waypointScripts;
     // The circuit's centre line the cars' route followers follow (the line through the waypoints).
     std::vector<engine::Vector3> route;
-    std::string racerTag = "Opponent"; // every racer's car carries it: what the helpers steer round
+    std::string racerTag = tags::Opponent; // every racer's car carries it: what the helpers steer round
     engine::Ref<engine::GameObject> audioContainer, emptyObject;
     engine::Ref<engine::AudioSource> raceMusicAudioSource;
     engine::AudioClipPtr raceTimerClip;

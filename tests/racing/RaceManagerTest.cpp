@@ -13,6 +13,7 @@
 #include "racing/race/Mako_DisableObjectAfter.h"
 #include "racing/race/Mako_SceneManager.h"
 #include "racing/race/Mako_Waypoint.h"
+#include "racing/race/RaceTags.h"
 #include "scenes/RacingData.h"
 
 namespace racing {
@@ -42,7 +43,7 @@ protected:
         manager = go->AddComponent<Mako_SceneManager>();
         for (int i = 1; i <= waypoints; ++i) {
             GameObject* wp = world.CreateGameObject("Waypoint " + std::to_string(i));
-            wp->tag = "Waypoint";
+            wp->tag = racing::tags::Waypoint;
             wp->transform()->SetParent(go->transform(), false);
             wp->transform()->SetPosition({0, 0, 20.f * static_cast<float>(i)});
             auto* box = wp->AddComponent<engine::BoxCollider>();
@@ -108,8 +109,8 @@ TEST_P(HelperSteering, TurnsAwayFromCarsAheadOnlyWhereTheWayIsClear) {
     helper->rightAngleDegree = 25;
     helper->avoidTagName = "Opponent";
     if (*c.ahead) Box("ahead", {0, 1, 9}, {2, 2, 2}, c.ahead, std::string(c.ahead) == "Opponent");
-    if (c.leftWall) Box("left wall", {-3, 1, 0}, {0.5f, 2, 10}, "Barrier");
-    if (c.rightWall) Box("right wall", {3, 1, 0}, {0.5f, 2, 10}, "Barrier");
+    if (c.leftWall) Box("left wall", {-3, 1, 0}, {0.5f, 2, 10}, racing::tags::Barrier);
+    if (c.rightWall) Box("right wall", {3, 1, 0}, {0.5f, 2, 10}, racing::tags::Barrier);
     world.Step(0.02f); // the colliders in the physics world
     helper->sceneManager = manager;
     const float before = car->transform()->eulerAngles().y;
@@ -155,7 +156,7 @@ TEST_F(RaceTest, AWaypointHitKeepsTheFlagsAndAStalledCarGoesBackOnItsRouteStandi
     helper->Step(0.01f);
     EXPECT_TRUE(helper->forwardHit);
     // A waypoint gate between the car and the other: the flags stay as they were.
-    Box("gate", {0, 1, 4}, {20, 6, 1}, "Waypoint")->GetComponent<engine::BoxCollider>()->isTrigger = true;
+    Box("gate", {0, 1, 4}, {20, 6, 1}, racing::tags::Waypoint)->GetComponent<engine::BoxCollider>()->isTrigger = true;
     other->SetActive(false);
     world.Step(0.02f);
     helper->Step(0.01f);
