@@ -571,6 +571,7 @@ GameObject* MenuBuilder::Tractors(Transform* root) {
     ts->GreenTick = Tinted("GreenTick", "check", "tickGreen");
     GameObject* owned = Place("Owned", t);
     Picture(owned, "owned");
+    // The tick is its first child (layout::OwnedTick).
     GameObject* tick = engine::CreateUiObject(world, "Tick", owned->transform(), {}, {34, 34})->gameObject();
     tick->GetComponent<engine::RectTransform>()->anchorMin = tick->GetComponent<engine::RectTransform>()->anchorMax = {0, 0.5f};
     tick->GetComponent<engine::RectTransform>()->anchoredPosition = {30, 0};
@@ -589,8 +590,8 @@ GameObject* MenuBuilder::Tractors(Transform* root) {
 
     GameObject* price = Place("TractorPrice", t);
     Picture(price, "price");
+    // The label is its first child (layout::PriceLabel).
     engine::Text* priceLabel = AddLabel(world, price->transform(), "0", S("price"), TextAnchor::MiddleCenter, 6);
-    // Its first child holds the price label.
     engine::Image* coin = AddIcon(world, price->transform(), "coin", {30, 30}, data.colours.at("cash"));
     coin->rectTransform()->anchorMin = coin->rectTransform()->anchorMax = {0, 0.5f};
     coin->rectTransform()->anchoredPosition = {26, 0};

@@ -28,6 +28,9 @@ inline constexpr int CrateFill = 0;
 inline constexpr int ButtonHighlight = 0;
 // A farm worker's watering can: its water comes first.
 inline constexpr int CanWater = 0;
+// The tractor selection's badges: the owned badge's tick and the price tag's label come first.
+inline constexpr int OwnedTick = 0;
+inline constexpr int PriceLabel = 0;
 
 inline engine::GameObject* ShopMarkerOf(const engine::GameObject* shop) {
     engine::Transform* t = shop ? shop->transform()->Find(ShopMarker) : nullptr;
@@ -44,5 +47,7 @@ inline engine::GameObject* MachineBodyOf(const engine::GameObject* machine) { re
 inline engine::GameObject* TagOwnedOf(const engine::GameObject* tag) { return ChildOf(tag, TagOwned); }
 inline engine::GameObject* TagLoadOf(const engine::GameObject* tag) { return ChildOf(tag, TagLoad); }
 inline engine::GameObject* FieldGroundOf(const engine::GameObject* field) { return ChildOf(field, FieldGround); }
+inline engine::GameObject* OwnedTickOf(const engine::GameObject* owned) { return ChildOf(owned, OwnedTick); }
+inline engine::GameObject* PriceLabelOf(const engine::GameObject* price) { return ChildOf(price, PriceLabel); }
 
 } // namespace farm::layout

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "farm/gameplay/Keys.h"
+#include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "platform/engine/WholeNumbers.h"
@@ -22,9 +23,9 @@ void PlaySoundOf(GameObject* obj) {
     if (auto* sound = obj->GetComponent<engine::AudioSource>()) sound->Play();
 }
 
-engine::Text* FirstChildText(GameObject* obj) {
-    GameObject* child = ChildOf(obj, 0);
-    return child ? child->GetComponentInChildren<engine::Text>(true) : nullptr;
+engine::Text* PriceText(GameObject* price) {
+    GameObject* label = layout::PriceLabelOf(price);
+    return label ? label->GetComponentInChildren<engine::Text>(true) : nullptr;
 }
 
 // A whole decimal number and nothing else, as the price labels hold.
@@ -73,13 +74,13 @@ void TractorSelection::ShowState() {
     const bool chosen = owned && TractorId == keys::VehicleId.Get();
     // A tractor without a price (a list shorter than the views) is not for sale.
     const bool priced = TractorId >= 0 && TractorId < static_cast<int>(TractorsPrices.size());
-    if (GameObject* tick = ChildOf(Owned.get(), 0))
+    if (GameObject* tick = layout::OwnedTickOf(Owned.get()))
         if (auto* image = tick->GetComponent<engine::Image>()) image->sprite = chosen ? GreenTick : BlackTick;
     Show(Owned.get(), owned);
     Show(Locked.get(), !owned);
     Show(TractorPrice.get(), !owned && priced);
     if (!owned && priced)
-        if (engine::Text* price = FirstChildText(TractorPrice.get()))
+        if (engine::Text* price = PriceText(TractorPrice.get()))
             price->text = std::to_string(TractorsPrices[static_cast<size_t>(TractorId)]);
     Show(BuyButton.get(), !owned && priced);
     Show(SelectButton.get(), owned && !chosen);

@@ -26,7 +26,7 @@ protected:
     Vector3 Behind(const MachineJob* m) const {
         return tractor->transform()->InverseTransformPoint(m->transform()->position());
     }
-    bool LabelShown(const MachineJob* m) const { return m->Tag->transform()->GetChild(0)->gameObject()->activeSelf(); }
+    bool LabelShown(const MachineJob* m) const { return layout::TagOwnedOf(m->Tag.get())->activeSelf(); }
 };
 
 TEST_F(AttachTest, BackingIntoAnOwnedMachineHitchesIt) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "farm/gameplay/Layouts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
@@ -112,7 +113,7 @@ TEST_F(FarmLookTest, EveryVehicleMachineAndBuildingHasAModelAndTheTractorsTheirO
         EXPECT_GE(world.Find(place)->GetComponentsInChildren<engine::MeshRenderer>(true).size(), 1u) << place;
     // The fields' ground tiles are drawn, whatever look the fields give them.
     for (engine::Transform* field : world.Find("Fields")->transform()->children())
-        for (engine::Transform* tile : field->GetChild(0)->children())
+        for (engine::Transform* tile : layout::FieldGroundOf(field->gameObject())->transform()->children())
             EXPECT_NE(tile->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr) << field->gameObject()->name;
 }
 

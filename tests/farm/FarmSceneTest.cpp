@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "farm/gameplay/Layouts.h"
 #include "platform/anim/Animator.h"
 #include "scenes/FarmDataFile.h"
 #include "tests/farm/DataFileErrors.h"
@@ -158,7 +159,7 @@ TEST_F(RealFarmTest, EveryReferenceOfTheManagerIsThereUnderItsName) {
         EXPECT_EQ(obj->name, name);
     }
     for (GameObject* popUp : {gm->FieldPopUpStatus.get(), gm->NoInternetPanel.get()}) {
-        engine::Transform* texts = popUp->transform()->GetChild(1);
+        engine::Transform* texts = layout::PopUpTextsOf(popUp)->transform();
         EXPECT_NE(texts->Find("title")->gameObject()->GetComponent<engine::Text>(), nullptr);
         EXPECT_NE(texts->Find("mesg")->gameObject()->GetComponent<engine::Text>(), nullptr);
     }
@@ -191,7 +192,7 @@ TEST_F(RealFarmTest, TheFarmHasItsFieldsVehiclesMachinesAndPlaces) {
     EXPECT_GE(fields.size(), 8u);
     for (engine::Transform* f : fields) {
         EXPECT_EQ(f->gameObject()->tag, "fieldEnterance");
-        EXPECT_EQ(f->GetChild(0)->gameObject()->name, "Ground");
+        EXPECT_EQ(layout::FieldGroundOf(f->gameObject())->name, "Ground");
         engine::Transform* parts = f->Find("FieldParts");
         ASSERT_NE(parts, nullptr);
         EXPECT_GT(parts->childCount(), 20);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "farm/gameplay/Layouts.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -537,7 +538,7 @@ TEST_F(GameManagerTest, OfflineRewardRequestOpensTheFarmsPopUp) {
     EXPECT_EQ(keys::Rescue.Get(), 0);
     world.Step(0.02f);
     ASSERT_TRUE(gm->NoInternetPanel->activeSelf());
-    auto* title = gm->NoInternetPanel->transform()->GetChild(1)->Find("title")->gameObject()->GetComponent<engine::Text>();
+    auto* title = layout::PopUpTextsOf(gm->NoInternetPanel.get())->transform()->Find("title")->gameObject()->GetComponent<engine::Text>();
     EXPECT_EQ(title->text, "No Internet Connection");
 }
 

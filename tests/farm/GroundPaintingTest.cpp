@@ -136,7 +136,7 @@ protected:
         int n = 0;
         const engine::Texture2D& fresh = *field1->fieldPhaseMat[0]->mainTexture;
         const engine::Texture2D& soiled = *field1->fieldPhaseMat[1]->mainTexture;
-        for (engine::Transform* t : field1->transform()->GetChild(0)->children()) {
+        for (engine::Transform* t : layout::FieldGroundOf(field1->gameObject())->transform()->children()) {
             const auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>();
             const engine::Texture2D& p = *r->sharedMaterial->mainTexture;
             if (&p == &fresh) continue;
@@ -164,7 +164,7 @@ TEST_F(PaintingOnTheFarm, TheWorkingPloughMarksItsFieldOnlyAndTheNextLookUndoesI
     EXPECT_GT(Ploughed(), early + 1000) << "the mark grows as the plough goes";
     EXPECT_GE(Ground(field1)->OwnTiles(), 1);
     EXPECT_EQ(Ground(field2)->OwnTiles(), 0);
-    for (engine::Transform* t : field2->transform()->GetChild(0)->children())
+    for (engine::Transform* t : layout::FieldGroundOf(field2->gameObject())->transform()->children())
         EXPECT_EQ(t->gameObject()->GetComponent<engine::MeshRenderer>()->sharedMaterial, field2->fieldPhaseMat[0]);
     EXPECT_EQ(field1->fieldPhaseMat[0]->mainTexture->version, freshVersion) << "the shared look is never painted";
 
@@ -189,7 +189,7 @@ TEST_F(PaintingOnTheFarm, OnePaintingChainHoweverOftenItIsStarted) {
     // A step updates the tile under the plough once: about ten a second in one chain, six times that in six.
     std::uint64_t before = 0;
     engine::Texture2D* tile = nullptr;
-    for (engine::Transform* t : field1->transform()->GetChild(0)->children()) {
+    for (engine::Transform* t : layout::FieldGroundOf(field1->gameObject())->transform()->children()) {
         auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>();
         if (r->sharedMaterial != field1->fieldPhaseMat[0] && t->localPosition.x > 0) tile = r->sharedMaterial->mainTexture.get();
     }

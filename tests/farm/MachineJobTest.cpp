@@ -422,7 +422,7 @@ TEST_F(MachineWorkTest, AFieldWithNoCropsCountedIsDoneWithTheFirstCrop) {
 TEST_F(MachineTest, TheSeedersLabelShowsItsLoad) {
     BuildFarm({});
     MachineJob* seeder = MakeMachine(JobToDo::seeding, {0, 0, 0});
-    engine::Text* load = seeder->Tag->transform()->GetChild(1)->gameObject()->GetComponent<engine::Text>();
+    engine::Text* load = layout::TagLoadOf(seeder->Tag.get())->GetComponent<engine::Text>();
     struct Row {
         const char* stored;
         CropToGrow crop;
@@ -453,7 +453,7 @@ TEST_F(MachineTest, AMachineKnowsWhetherItIsOwnedWhenTheFarmStarts) {
     EXPECT_TRUE(plough->Unlocked);
     EXPECT_FALSE(seeder->Unlocked);
     EXPECT_TRUE(sprayer->Unlocked) << "bought earlier";
-    EXPECT_EQ(plough->Tag->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>()->text, "Owned");
+    EXPECT_EQ(layout::TagOwnedOf(plough->Tag.get())->GetComponent<engine::Text>()->text, "Owned");
     EXPECT_EQ(plough->HowMuchfieldPartsDone, -1);
     EXPECT_EQ(plough->Player.get(), nullptr);
     Frames(3); // and nothing breaks while it waits

@@ -61,7 +61,7 @@ public:
     }
     std::string PopUpMessage() const {
         GameObject* popUp = ShopNamed("Shop0")->PopUp.get();
-        return popUp->transform()->GetChild(1)->Find("mesg")->gameObject()->GetComponent<engine::Text>()->text;
+        return layout::PopUpTextsOf(popUp)->transform()->Find("mesg")->gameObject()->GetComponent<engine::Text>()->text;
     }
     engine::Text* Label(const std::string& name) const {
         GameObject* go = world->Find(name);
@@ -546,7 +546,7 @@ TEST_F(ShopsTest, TheShedMovesWholeLoadsBetweenSeederAndShed) {
             bool available = seeds[i] == c.load;
             for (const auto& [seed, sacks] : c.shed) available |= seed == seeds[i] && sacks > 0;
             EXPECT_EQ(shed->SeedsButtons[i]->IsUsable(), available) << seeds[i];
-            EXPECT_EQ(shed->SeedsButtons[i]->transform()->GetChild(0)->gameObject()->activeSelf(), seeds[i] == c.chosenOnOpen)
+            EXPECT_EQ(layout::HighlightOf(shed->SeedsButtons[i]->gameObject())->activeSelf(), seeds[i] == c.chosenOnOpen)
                 << seeds[i] << " highlight";
         }
         EXPECT_FLOAT_EQ(shed->SackImage->color.a, *c.chosenOnOpen ? 1.f : 0.4f);

@@ -2,6 +2,7 @@
 // whole first visit of a new player, from an empty store to the farm and back to a new game.
 #include <algorithm>
 
+#include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "tests/farm/MenuTestScene.h"
 
@@ -123,9 +124,9 @@ TEST_F(TractorSelectionTest, ChoosingAndGoingBackShowTheChosenTractor) {
     EXPECT_EQ(keys::VehicleId.Get(), 3);
     EXPECT_TRUE(Active("NextButton"));
     EXPECT_FALSE(Active("SelectButton"));
-    EXPECT_EQ(Object("Owned")->transform()->GetChild(0)->gameObject()->GetComponent<engine::Image>()->sprite, ts->GreenTick);
+    EXPECT_EQ(layout::OwnedTickOf(Object("Owned"))->GetComponent<engine::Image>()->sprite, ts->GreenTick);
     Step("NextTractorButton");
-    EXPECT_EQ(Object("Owned")->transform()->GetChild(0)->gameObject()->GetComponent<engine::Image>()->sprite, ts->BlackTick);
+    EXPECT_EQ(layout::OwnedTickOf(Object("Owned"))->GetComponent<engine::Image>()->sprite, ts->BlackTick);
     EXPECT_FALSE(Active("NextButton")) << "another tractor has to be chosen before starting";
     Step("NextTractorButton"); // tractor 5, for sale
     ASSERT_TRUE(Press("BackToMenuButton"));
