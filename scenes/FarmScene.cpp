@@ -22,6 +22,7 @@
 #include "scenes/FarmHud.h"
 #include "scenes/FarmMap.h"
 #include "scenes/FarmMarket.h"
+#include "scenes/FarmPresentation.h"
 #include "scenes/FarmShops.h"
 #include "scenes/FarmWorkers.h"
 #include "scenes/FarmProfileCard.h"
@@ -579,12 +580,14 @@ GameManager* BuildFarmScene(engine::World& world, const FarmLayout& layout) {
     const ShopsData shopsData = LoadShopsData();
     const MapData mapData = LoadMapData();
     const HudData hud = LoadHudData();
+    const PresentationData presentation = LoadPresentationData();
     CheckSeedShops(layout, market.totalShops);
     EnsureAdvertising(world);
     GameManager* gm = FarmBuilder(world, layout, look, fieldsData, machineryData, workersData).Build();
     ShopsManager* shops = BuildFarmMarket(world, *gm, layout, market);
     BuildFarmShops(world, *gm, layout, shops, shopsData, look);
     BuildFarmMap(world, *gm, layout, look, mapData);
+    BuildFarmPresentation(world, *gm, presentation);
     BuildTutorialAndPause(world, *gm, look, AvatarPictures(market.avatarColors), tutorial);
     BuildFarmHud(world, *gm, look, hud);
     DressFarmTexts(*gm, look);

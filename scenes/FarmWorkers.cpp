@@ -9,6 +9,7 @@
 #include "farm/fields/FollowPath.h"
 #include "farm/fields/PlantPool.h"
 #include "farm/gameplay/Tags.h"
+#include "farm/presentation/PoolingItems.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/BoxCollider.h"
@@ -592,7 +593,7 @@ void BuildFarmWorkers(engine::World& world, const FarmLayout& layout, const Work
             if (layer != kPlantsLayer) engine::Physics::IgnoreLayerCollision(kPlantsLayer, layer);
         RegisterPlantTemplate(world);
         // Where the workers leave what they plant.
-        world.CreateGameObject("PoolingItems")->AddComponent<PlantPool>();
+        world.CreateGameObject("PoolingItems")->AddComponent<PoolingItems>();
 
         WorkersBuilder builder(world, data);
         GameObject* holder = world.Find("Fields");

@@ -99,6 +99,13 @@ void InitializeCrops::HideFarmers() const {
     if (auto* culling = GetComponentInChildren<FarmersCulling>(true)) culling->SetEnabled(false);
 }
 
+// Shown again, the workers are culled by distance again.
+void InitializeCrops::ShowFarmers() const {
+    if (!Farmers) return;
+    Farmers->SetActive(true);
+    if (auto* culling = GetComponentInChildren<FarmersCulling>(true)) culling->SetEnabled(true);
+}
+
 void InitializeCrops::StoreTimeForJob(int job) const { keys::TimeforJobOfField(fieldName).Set(TimeForJobs[job]); }
 
 void InitializeCrops::FieldStatus(bool initializeCrops) {
@@ -337,7 +344,7 @@ void InitializeCrops::BodyEntered(GameObject* body) {
 void InitializeCrops::BodyLeft(GameObject* body) {
     if (!body || FarmersShown()) return;
     if (body->CompareTag(tags::Tractor)) {
-        if (!HidesFarmers(fieldStatus) && Farmers) Farmers->SetActive(true);
+        if (!HidesFarmers(fieldStatus)) ShowFarmers();
         if (keys::MachineAttached.Get() != 0) return;
         DisplayOneWarning = false;
         if (GM) {
@@ -346,7 +353,7 @@ void InitializeCrops::BodyLeft(GameObject* body) {
         }
         engine::AudioListener::volume = 1.f;
     } else if (body->CompareTag(tags::Harvester)) {
-        if (!HidesFarmers(fieldStatus) && Farmers) Farmers->SetActive(true);
+        if (!HidesFarmers(fieldStatus)) ShowFarmers();
     }
 }
 

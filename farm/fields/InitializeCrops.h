@@ -74,6 +74,7 @@ private:
     void SetGround(int phase) const;
     void RemoveCrops();
     void HideFarmers() const;
+    void ShowFarmers() const;
     void StoreTimeForJob(int job) const;
     void MakeCropsWorkable(const engine::MaterialPtr& look);
     bool FarmersShown() const;

@@ -90,6 +90,20 @@ AudioClipPtr Click() {
     return c;
 }
 
+// A dull knock: a low falling thump under a burst of noise (a vehicle against a hay bale).
+AudioClipPtr Thud() {
+    auto c = Empty("thud", 0.35f);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-1.f, 1.f);
+    for (size_t i = 0; i < c->samples.size(); ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(c->frequency);
+        float hz = 95.f - 45.f * std::min(1.f, t / 0.2f);
+        c->samples[i] = std::exp(-t * 14.f) * std::sin(kTau * hz * t) + 0.35f * u(rng) * std::exp(-t * 60.f);
+    }
+    c->Normalize(0.8f);
+    return c;
+}
+
 AudioClipPtr Coin() {
     auto c = Empty("coin", 0.45f);
     Pluck(*c, 0.f, 988.f, 0.09f, 0.5f, Waveform::Square);
@@ -263,7 +277,7 @@ AudioClipPtr Blip(const char* name, int first, int second) {
 } // namespace
 
 std::vector<std::string> AudioClip::SynthNames() {
-    return {"engine", "click", "coin", "success", "failure", "horn", "music", "music drive", "music neon", "music night", "select", "back"};
+    return {"engine", "click", "coin", "success", "failure", "horn", "music", "music drive", "music neon", "music night", "select", "back", "thud"};
 }
 
 AudioClipPtr AudioClip::Synth(const std::string& name) {
@@ -280,6 +294,7 @@ AudioClipPtr AudioClip::Synth(const std::string& name) {
     else if (name == "music night") c = MusicNight();
     else if (name == "select") c = Blip("select", 3, 10);
     else if (name == "back") c = Blip("back", 10, 3);
+    else if (name == "thud") c = Thud();
     else Debug::LogWarning("audio: no synthesised sound named '" + name + "'");
     return c;
 }

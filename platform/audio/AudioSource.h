@@ -22,6 +22,9 @@ public:
     // 0: heard the same everywhere; 1: fades with distance from the listener.
     float spatialBlend = 0.f;
     float minDistance = 5.f;
+    // How much the sound matters, 0 (most) to 256 (least); the game sets it, for the mixer to prefer
+    // the important ones.
+    int priority = 128;
 
     void Play();
     void Stop();

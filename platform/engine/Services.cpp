@@ -108,4 +108,20 @@ float RandomSource::Range(float minInclusive, float maxInclusive) {
     return dist(gen_);
 }
 
+void SetScreenMode(Services& services, bool fullScreen, int width, int height) {
+    if (services.setScreenMode) {
+        services.setScreenMode(fullScreen, width, height);
+        return;
+    }
+    services.screen.fullScreen = fullScreen;
+    services.screen.width = std::max(1, width);
+    services.screen.height = std::max(1, height);
+}
+
+void ToggleFullScreen(Services& services) {
+    const ScreenInfo& s = services.screen;
+    if (!s.fullScreen) SetScreenMode(services, true, s.width, s.height);
+    else SetScreenMode(services, false, 1280, 720);
+}
+
 } // namespace engine

@@ -115,6 +115,14 @@ struct Services {
     int qualityLevel = 2;
     // Opens a web address outside the game; unset: the address is only logged.
     std::function<void(const std::string& url)> openURL;
+    // Puts the window in full screen or in a window of that size; a window sets it while it draws
+    // the world. Unset (headless), the screen info itself changes.
+    std::function<void(bool fullScreen, int width, int height)> setScreenMode;
 };
+
+// The full-screen key (the window's F11, the farm's F5): full screen at the screen's current
+// resolution, or back to a 1280 x 720 window.
+void ToggleFullScreen(Services& services);
+void SetScreenMode(Services& services, bool fullScreen, int width, int height);
 
 } // namespace engine

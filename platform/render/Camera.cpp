@@ -46,11 +46,15 @@ float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_
 Matrix4x4 Camera::projectionMatrix() const {
     float n = std::max(1e-4f, nearClipPlane);
     float f = std::max(n + 1e-3f, farClipPlane);
+    Matrix4x4 m;
     if (orthographic) {
         float h = std::max(1e-4f, orthographicSize), w = h * aspect();
-        return Matrix4x4::Ortho(-w, w, -h, h, n, f);
+        m = Matrix4x4::Ortho(-w, w, -h, h, n, f);
+    } else {
+        m = Matrix4x4::Perspective(Mathf::Clamp(fieldOfView, 1e-2f, 179.f), aspect(), n, f);
     }
-    return Matrix4x4::Perspective(Mathf::Clamp(fieldOfView, 1e-2f, 179.f), aspect(), n, f);
+    if (mirrored) m = m * Matrix4x4::TRS(Vector3::zero(), Quaternion::identity(), {-1, 1, 1});
+    return m;
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {

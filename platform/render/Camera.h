@@ -32,6 +32,9 @@ public:
     bool allowShadows = true;
     bool allowFog = true;      // off for map views looking down from far above
     RenderTexturePtr targetTexture;
+    // Draws the picture mirrored left to right (projection times a -1 x scale, faces culled the
+    // other way round so they still face the camera).
+    bool mirrored = false;
 
     // Size of what the camera draws into, in pixels.
     int targetWidth() const;

@@ -57,7 +57,7 @@ void GlBackend::RenderCamera(World&, const Camera& cam, const RenderQueue& q) {
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    glFrontFace(GL_CW);
+    glFrontFace(cam.mirrored ? GL_CCW : GL_CW); // a mirrored picture turns the faces' winding round
     glCullFace(GL_BACK);
     switch (cam.clearFlags) {
     case CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;

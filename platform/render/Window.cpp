@@ -84,8 +84,19 @@ struct Window::Impl {
     void StartInterface();
     void AttachTo(World& world, std::unique_ptr<GlBackend> backend);
 
+    void SetMode(bool on, int width, int height) {
+        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Debug::LogWarning(std::string("window: full screen could not be changed: ") + SDL_GetError());
+            return;
+        }
+        if (!on && width > 0 && height > 0) SDL_SetWindowSize(window, width, height);
+        fullscreen = on;
+        SyncScreen();
+    }
+
     void Detach() {
         // The world's render system is going away (or the window is): stop using each other.
+        if (world) world->services.setScreenMode = nullptr;
         if (system) {
             system->interfacePass = nullptr;
             system->onDestroy = nullptr;
@@ -209,6 +220,8 @@ void Window::Impl::AttachTo(World& w, std::unique_ptr<GlBackend> owned) {
     Impl* impl = this;
     system->interfacePass = [impl] { impl->InterfaceFrame(); };
     system->onDestroy = [impl] { impl->Detach(); };
+    // The game's full-screen key and the window's F11 both come here.
+    w.services.setScreenMode = [impl](bool on, int width, int height) { impl->SetMode(on, width, height); };
     SyncScreen();
     std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     // A software rasteriser spends a fifth of its frame on a 2048 shadow map; 1024 looks nearly
@@ -284,7 +297,10 @@ bool Window::PumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.focused = false;
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!s.fullscreen);
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+                if (s.world) ToggleFullScreen(s.world->services);
+                else s.SetMode(!s.fullscreen, 1280, 720);
+            }
             break;
         default: break;
         }
@@ -337,13 +353,8 @@ bool Window::focused() const { return impl_->focused; }
 bool Window::fullscreen() const { return impl_->fullscreen; }
 
 void Window::SetFullscreen(bool on) {
-    Impl& s = *impl_;
-    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Debug::LogWarning(std::string("window: full screen could not be changed: ") + SDL_GetError());
-        return;
-    }
-    s.fullscreen = on;
-    s.SyncScreen();
+    // Leaving full screen gives the same 1280 x 720 window as the full-screen key.
+    impl_->SetMode(on, 1280, 720);
 }
 
 void Window::SetInterfaceDrawer(InterfaceDrawer drawer) { impl_->drawer = std::move(drawer); }

@@ -350,6 +350,11 @@ TEST_F(FarmWorkersOnTheFarm, WorkersShowByTheFieldsStatusAndHideWhileATractorIsI
     EXPECT_TRUE(NoneShown("Field2")) << "fresh";
     EXPECT_TRUE(NoneShown("Field7")) << "soiled";
     EXPECT_FALSE(WorkersOf("Field2").empty());
+    // The player is near Field1, outside it: far-off workers are culled.
+    engine::VehicleController* tractor = gm->ChosenTractor();
+    ASSERT_NE(tractor, nullptr);
+    tractor->GetComponent<engine::Rigidbody>()->isKinematic = true;
+    tractor->transform()->SetPosition({120, 0.2f, 660});
 
     // They work: within a few seconds they are at work at their stops, and the one pulling takes
     // the seedling waiting there into its hand.
@@ -364,9 +369,6 @@ TEST_F(FarmWorkersOnTheFarm, WorkersShowByTheFieldsStatusAndHideWhileATractorIsI
     EXPECT_TRUE(working);
     EXPECT_TRUE(pulled);
 
-    engine::VehicleController* tractor = gm->ChosenTractor();
-    ASSERT_NE(tractor, nullptr);
-    tractor->GetComponent<engine::Rigidbody>()->isKinematic = true;
     tractor->transform()->SetPosition({120, 0.2f, 600});
     Frames(5);
     EXPECT_TRUE(NoneShown("Field1")) << "a tractor in the field";

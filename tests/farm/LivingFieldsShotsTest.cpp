@@ -77,6 +77,11 @@ TEST_F(LivingFieldsShots, SprayedFieldWithWorkersAtWork) {
     keys::CurrentStatus("Field1").Set("sprayed");
     Load();
     ASSERT_NE(gm, nullptr);
+    // The tractor waits at the gate, behind the camera: far-off workers are culled.
+    engine::VehicleController* tractor = gm->ChosenTractor();
+    ASSERT_NE(tractor, nullptr);
+    tractor->GetComponent<engine::Rigidbody>()->isKinematic = true;
+    tractor->transform()->SetPosition({131, 0.3f, 645});
     // Until most of them are at work at a stop.
     const auto workers = world.Find("Field1")->GetComponentsInChildren<FarmerAnimation>();
     ASSERT_FALSE(workers.empty());

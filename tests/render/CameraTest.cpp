@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraShake.h"
 
 using namespace engine;
 
@@ -129,6 +132,36 @@ TEST_F(CameraTest, DegenerateSettingsStayFinite) {
     EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
     Ray r = cam->ScreenPointToRay({0, 0});
     EXPECT_TRUE(std::isfinite(r.direction.x));
+}
+
+TEST_F(CameraTest, AMirroredCameraSeesLeftAndRightSwapped) {
+    Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0});
+    cam->fieldOfView = 90.f;
+    cam->mirrored = true;
+    ExpectNear(cam->WorldToScreenPoint({10, 0, 10}), {50, 50, 10});
+    ExpectNear(cam->WorldToScreenPoint({0, 10, 10}), {100, 100, 10}); // up stays up
+    cam->mirrored = false;
+    ExpectNear(cam->WorldToScreenPoint({10, 0, 10}), {150, 50, 10});
+}
+
+TEST_F(CameraTest, AShakeAddsClampedTraumaAndLeavesThePoseAsItWas) {
+    Camera* cam = MakeCamera({3, 2, 1}, {10, 20, 0});
+    auto* shake = cam->gameObject()->AddComponent<CameraShake>();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) shake->AddStress(bad);
+    EXPECT_EQ(shake->trauma(), 0.f);
+    shake->AddStress(0.7f);
+    shake->AddStress(0.7f);
+    EXPECT_EQ(shake->trauma(), 1.f);
+    shake->AddStress(-5);
+    EXPECT_EQ(shake->trauma(), 0.f);
+    shake->AddStress(0.8f);
+    world.StepFrames(3, 0.02f);
+    EXPECT_GT(shake->offset().magnitude(), 0.f) << "it shakes";
+    // Nothing else moves the camera: once the trauma has died down it stands where it stood.
+    world.StepSeconds(2, 0.02f);
+    EXPECT_EQ(shake->trauma(), 0.f);
+    ExpectNear(cam->transform()->position(), {3, 2, 1}, 1e-4f);
+    ExpectNear(cam->transform()->eulerAngles(), {10, 20, 0}, 1e-2f);
 }
 
 } // namespace
