@@ -261,6 +261,13 @@ void RegisterCoreCommands(CommandTable& table) {
     // print reads the table's describers when it runs, so parts registered later add their fields.
     table.Add("print", 1, 1, [&table](const ScriptArgs& a, std::string&) -> ScriptAction {
         return [&table, name = a[0]](ScriptContext& c, std::string& err) {
+            // The screen itself, unless an object takes the name.
+            if (name == "Screen" && !c.world.Find(name)) {
+                const engine::ScreenInfo& s = c.world.services.screen;
+                c.output = "Screen width=" + std::to_string(s.width) + " height=" + std::to_string(s.height) +
+                           " fullscreen=" + (s.fullScreen ? "1" : "0");
+                return true;
+            }
             auto* go = FindAnyObject(c.world, name, err);
             if (!go) return false;
             std::string line = go->name + " active=" + (go->activeInHierarchy() ? "1" : "0") +

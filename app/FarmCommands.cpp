@@ -7,6 +7,8 @@
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/JobClock.h"
 #include "farm/gameplay/Keys.h"
+#include "farm/map/MapController.h"
+#include "platform/minimap/MiniMapView.h"
 
 namespace app {
 
@@ -41,7 +43,8 @@ bool Start(ScriptContext& c, const std::string& fieldName, std::string& err) {
         err = "a job clock already runs";
         return false;
     }
-    // The machine's counting set-up: parts may count, the job button and both boxes show.
+    // The machine's counting set-up: parts may count, the job button and both boxes show, the map goes.
+    if (gm->MapRoot) gm->MapRoot->SetActive(false);
     farm::GameManager::CanStartJob = true;
     gm->EnableButton(farm::GameManager::Job);
     ShowParent(gm->JobPerText.get());
@@ -65,6 +68,7 @@ bool Done(ScriptContext& c, const std::string& status, std::string& err) {
     for (farm::JobField* f : FieldsNamed(*gm, fieldName)) f->FieldStatus(initializeCrops);
     farm::GameManager::StartJob = false;
     farm::GameManager::CanStartJob = false;
+    if (gm->MapRoot) gm->MapRoot->SetActive(true);
     gm->GameWin();
     c.output = "job done " + fieldName + " " + status;
     return true;
@@ -73,6 +77,16 @@ bool Done(ScriptContext& c, const std::string& status, std::string& err) {
 } // namespace
 
 void RegisterFarmCommands(CommandTable& table) {
+    // The map screen's state and a map view's place and zoom.
+    table.AddPrintDescriber([](engine::GameObject* go) {
+        std::string s;
+        if (go->GetComponent<farm::MapController>())
+            s += std::string(" open=") + (farm::MapController::IsMapOn ? "1" : "0");
+        if (auto* view = go->GetComponent<engine::MiniMapView>())
+            s += " offset=(" + FormatNumber(view->Offset().x) + ", " + FormatNumber(view->Offset().y) + ") zoom=" +
+                 FormatNumber(view->Zoom);
+        return s;
+    });
     table.Add("job", 2, 2, [](const ScriptArgs& a, std::string& why) -> ScriptAction {
         const std::string what = a[1];
         if (a[0] == "start")

@@ -140,13 +140,14 @@ void RegisterUiCommands(CommandTable& table) {
         if (auto* t = go->GetComponent<engine::Text>()) s += " text=" + Quote(t->text);
         else if (auto* t = go->GetComponentInChildren<engine::Text>()) s += " text=" + Quote(t->text);
         if (auto* sel = go->GetComponent<engine::Selectable>()) s += std::string(" usable=") + (sel->IsUsable() ? "1" : "0");
-        if (auto* img = go->GetComponent<engine::Image>()) s += " fill=" + FormatNumber(img->fillAmount);
-        if (auto* slider = go->GetComponent<engine::Slider>()) s += " value=" + FormatNumber(slider->value());
-        if (auto* toggle = go->GetComponent<engine::Toggle>()) s += std::string(" on=") + (toggle->isOn ? "1" : "0");
-        if (auto* v = go->GetComponent<engine::VehicleController>()) s += " speed=" + FormatNumber(v->speed);
         auto colour = [](engine::Color k) {
             return "(" + FormatNumber(k.r) + ", " + FormatNumber(k.g) + ", " + FormatNumber(k.b) + ", " + FormatNumber(k.a) + ")";
         };
+        if (auto* img = go->GetComponent<engine::Image>())
+            s += " fill=" + FormatNumber(img->fillAmount) + " imageColor=" + colour(img->color);
+        if (auto* slider = go->GetComponent<engine::Slider>()) s += " value=" + FormatNumber(slider->value());
+        if (auto* toggle = go->GetComponent<engine::Toggle>()) s += std::string(" on=") + (toggle->isOn ? "1" : "0");
+        if (auto* v = go->GetComponent<engine::VehicleController>()) s += " speed=" + FormatNumber(v->speed);
         if (auto* r = go->GetComponent<engine::MeshRenderer>(); r && r->sharedMaterial)
             s += " color=" + colour(r->sharedMaterial->color);
         if (auto* p = go->GetComponent<engine::ParticleSystem>()) s += " startColor=" + colour(p->startColor);

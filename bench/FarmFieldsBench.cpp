@@ -10,8 +10,10 @@
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/Keys.h"
 #include "farm/machinery/MachineJob.h"
+#include "farm/presentation/DisableIt.h"
 #include "platform/engine/ProcessState.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleController.h"
 #include "scenes/FarmScene.h"
 #include "scenes/SceneRegistry.h"
 
@@ -43,11 +45,15 @@ struct Farm {
         gm = world.FindObjectOfType<farm::GameManager>();
         plough = gm->plow->GetComponent<farm::MachineJob>();
         plough->GetComponent<engine::Rigidbody>()->isKinematic = true;
-        if (living == Living::nearField)
-            // As in play, where the workers far from the driven vehicle are hidden: only Field1's work.
-            for (int i = 2; i <= 10; ++i)
-                if (auto* f = world.Find("Field" + std::to_string(i))->GetComponent<farm::InitializeCrops>())
-                    f->Farmers->SetActive(false);
+        if (living == Living::nearField) {
+            // As in play: the tractor beside Field1, the distance culling hides the workers far from it.
+            engine::VehicleController* tractor = gm->ChosenTractor();
+            tractor->GetComponent<engine::Rigidbody>()->isKinematic = true;
+            tractor->transform()->SetPosition({20, 0.3f, 560});
+        } else {
+            // Every worker at work, whatever the distance.
+            for (auto* culling : world.FindObjectsOfType<farm::DisableIt>()) culling->SetEnabled(false);
+        }
         if (living == Living::none) {
             for (auto* w : world.FindObjectsOfType<farm::FarmerAnimation>()) engine::Destroy(w->gameObject());
             for (auto* c : world.FindObjectsOfType<farm::FollowPath>()) engine::Destroy(c->gameObject());
@@ -58,7 +64,8 @@ struct Farm {
         farm::GameManager::CanStartJob = true;
         farm::GameManager::StartJob = true;
         plough->StartTexturing();
-        for (int i = 0; i < 120; ++i) Frame();
+        // Past the culling's first check.
+        for (int i = 0; i < 180; ++i) Frame();
     }
     ~Farm() { engine::ResetProcessState(); }
 
@@ -84,7 +91,9 @@ void Living(benchmark::State& state, Farm::Living living, int workers) {
     int painted = 0, working = 0;
     for (auto* g : f.world.FindObjectsOfType<farm::FieldGround>()) painted += g->OwnTiles();
     for (auto* w : f.world.FindObjectsOfType<farm::FarmerAnimation>()) working += w->gameObject()->activeInHierarchy();
-    if (painted == 0 || working != workers) state.SkipWithError("the workers or the painting are not at work");
+    if (painted == 0 || working != workers)
+        state.SkipWithError(("the workers or the painting are not at work: " + std::to_string(working) + " workers, " +
+                             std::to_string(painted) + " tiles").c_str());
     for (auto _ : state) f.Frame();
     state.counters["workers"] = working;
 }
@@ -93,7 +102,7 @@ void Living(benchmark::State& state, Farm::Living living, int workers) {
 void BM_FarmFrameWithWorkersAndPainting(benchmark::State& state) { Living(state, Farm::Living::everyField, 40); }
 BENCHMARK(BM_FarmFrameWithWorkersAndPainting)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The worked field's four workers, the cows, and the plough painting.
+// As in play: the distance culling leaves the worked field's four workers at work; the plough painting.
 void BM_FarmFrameWithNearWorkersAndPainting(benchmark::State& state) { Living(state, Farm::Living::nearField, 4); }
 BENCHMARK(BM_FarmFrameWithNearWorkersAndPainting)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

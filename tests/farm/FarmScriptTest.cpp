@@ -85,3 +85,22 @@ TEST(FarmScript, TheChosenTractorDrivesTurnsAndBrakesOnItsWheels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FarmScript, TheMapOpensCentredColoursAFieldAndMarksADestination) {
+    const fs::path prefs = fs::temp_directory_path() / ("tf_farm_map_" + std::to_string(::getpid()) + ".sqlite3");
+    int status = -1;
+    const std::string out = Game("--headless --prefs " + prefs.string() + " --script " + TF_SOURCE_DIR +
+                                     "/scripts/farm_map.tfs",
+                                 status);
+    ASSERT_EQ(status, 0) << out;
+    // The tractor at the farm's middle: no offset. Field1 is soiled: the ploughed colour (#A1744C).
+    for (const char* line : {"MapController active=1 pos=(0, 0, 0) rot=(0, 0, 0) open=1", "offset=(0, 0) zoom=1",
+                             "Field1Button active=1", "imageColor=(0.6314, 0.4549, 0.298, 1)", "MiniMap active=1",
+                             "MiniMap active=0", "Screen width=1280 height=720 fullscreen=1"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+}
+
+} // namespace
