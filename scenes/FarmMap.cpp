@@ -4,6 +4,7 @@
 #include "farm/gameplay/GameManager.h"
 #include "farm/map/MapController.h"
 #include "farm/market/Shop.h"
+#include "farm/presentation/AlphaFade.h"
 #include "farm/presentation/UI_SlideIn.h"
 #include "platform/anim/Animation.h"
 #include "platform/minimap/MiniMapDrag.h"
@@ -231,6 +232,10 @@ private:
         GameObject* background = Element("Background", root->transform());
         auto* dim = background->AddComponent<engine::Image>();
         dim->color = data.backgroundColor;
+        // The farm behind darkens as the map comes up.
+        auto* fade = background->AddComponent<AlphaFade>();
+        fade->alphaImage = dim;
+        fade->fillRate = data.backgroundFadeRate;
         background->SetActive(false);
         map->Background = background;
 
@@ -374,6 +379,8 @@ MapData LoadMapData(const DataFile& file) {
     d.roadColor = m["roadColor"].Colour();
     d.outsideColor = m["outsideColor"].Colour();
     d.backgroundColor = m["backgroundColor"].Colour();
+    d.backgroundFadeRate = m["backgroundFadeRate"].Int();
+    if (d.backgroundFadeRate < 1 || d.backgroundFadeRate > 1000) m["backgroundFadeRate"].Fail("expected a whole number from 1 to 1000");
     d.playerColor = m["playerColor"].Colour();
     d.harvesterColor = m["harvesterColor"].Colour();
     d.machineColor = m["machineColor"].Colour();

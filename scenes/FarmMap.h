@@ -22,6 +22,7 @@ struct MapData {
     std::vector<engine::Color> statusColors; // fresh, soiled, seeded, sprayed or ready, harvested
     std::vector<std::string> legend;         // one caption per colour
     engine::Color groundColor, roadColor, outsideColor, backgroundColor;
+    int backgroundFadeRate = 60; // thousandths of full a frame
     engine::Color playerColor, harvesterColor, machineColor, shopColor, destinationColor;
     float playerIconSize = 26, machineIconSize = 10, shopIconSize = 14, destinationIconSize = 26;
     std::map<std::string, std::string> shopCaptions; // by the shop object's name

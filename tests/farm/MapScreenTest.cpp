@@ -9,7 +9,10 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Ui.h"
 #include "scenes/FarmLayout.h"
+#include "scenes/FarmMap.h"
+#include "scenes/FarmPresentation.h"
 #include "scenes/FarmScene.h"
+#include "tests/farm/DataFileErrors.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -205,6 +208,25 @@ TEST_F(MapWithPloughTest, TheMapGoesAwayWhileAJobRunsAndComesBackWhenItFails) {
     EXPECT_TRUE(world.Find("CornerMap")->activeInHierarchy()) << "the corner minimap stays";
     gm->GameFailed();
     EXPECT_TRUE(gm->MapRoot->activeSelf());
+}
+
+TEST(MapData, EveryBadEntryIsNamedWithItsFile) {
+    testing::ExpectEachBadEntryNamed(
+        "map.json",
+        {{"/map/scale", 0, "data/map.json: map.scale: expected a number above 0"},
+         {"/map/maxZoom", 0.1, "data/map.json: map.maxZoom: expected a number not below minZoom"},
+         {"/map/statusColors/4", nullptr, "data/map.json: map.statusColors: expected 5 colours"},
+         {"/map/legend/0", nullptr, "data/map.json: map.legend: expected one caption per status colour"},
+         {"/map/groundColor", "green", "data/map.json: map.groundColor"},
+         {"/map/backgroundFadeRate", 0, "data/map.json: map.backgroundFadeRate: expected a whole number from 1 to 1000"},
+         {"/interface/rects/CornerMap", nullptr, "data/map.json: interface.rects.CornerMap"}},
+        [](const DataFile& f) { LoadMapData(f); });
+    testing::ExpectEachBadEntryNamed(
+        "presentation.json",
+        {{"/culling/farmersDistance", -5, "data/presentation.json: culling.farmersDistance: expected a number above 0"},
+         {"/knocks/maximumStress", 2, "data/presentation.json: knocks.maximumStress: expected a number from 0 to 1"},
+         {"/shake", nullptr, "data/presentation.json: shake"}},
+        [](const DataFile& f) { LoadPresentationData(f); });
 }
 
 } // namespace
