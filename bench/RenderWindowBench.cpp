@@ -1,14 +1,20 @@
 // Frames per second in a real window (run under xvfb-run for Mesa's software renderer): an
-// empty clear-only frame, and the farm scene (12 fields of 2,000 crop plants, 7 vehicles, an
-// interface) seen while driving and from above, at 1280x720.
+// empty clear-only frame, the farm scene (12 fields of 2,000 crop plants, 7 vehicles, an
+// interface) seen while driving and from above, and the game's own farm with every field planted,
+// at 1280x720. LP_NUM_THREADS sets the software rasteriser's threads (scripts/bench.sh uses 4).
 //   render_window_bench [--frames N] [--width W] [--height H] [--plants N] [--no-ui] [--no-shadows]
-//                       [--shadow-map SIZE] [--screenshot PREFIX]
+//                       [--shadow-map SIZE] [--screenshot PREFIX] [--game-only]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "RenderFarmScene.h"
+#include "farm/gameplay/Keys.h"
+#include "platform/engine/ProcessState.h"
+#include "scenes/FarmScene.h"
+#include "scenes/SceneRegistry.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 
@@ -20,6 +26,15 @@ std::string g_shot;
 int g_shadowMap = 0;
 void Empty(World& w);
 void Overview(World& w);
+void GameFarm(World& w);
+
+// Processor time of every thread of the process (the rasteriser's too): steadier than frame times
+// on a busy machine.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Result {
     double fps, msPerFrame;
@@ -43,6 +58,7 @@ bool Run(const char* label, void (*build)(World&), const WindowOptions& options,
         window->Present();
     }
     auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     double stepSeconds = 0;
     for (int i = 0; i < frames; ++i) {
         window->PumpEvents();
@@ -52,13 +68,15 @@ bool Run(const char* label, void (*build)(World&), const WindowOptions& options,
         window->Present();
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
     if (!g_shot.empty() && build != Empty) {
-        std::string path = g_shot + (build == Overview ? "-overview.png" : "-driving.png");
+        std::string path = g_shot + (build == Overview ? "-overview.png" : build == GameFarm ? "-game.png" : "-driving.png");
         if (!window->SaveScreenshot(path, error)) std::fprintf(stderr, "render_window_bench: %s\n", error.c_str());
     }
     out = {static_cast<double>(frames) / seconds, seconds * 1000.0 / static_cast<double>(frames)};
-    std::printf("%-32s %4dx%-4d %7.1f fps %7.2f ms/frame (world step and GL calls %.2f ms)\n", label, window->width(),
-                window->height(), out.fps, out.msPerFrame, stepSeconds * 1000.0 / frames);
+    std::printf("%-32s %4dx%-4d %7.1f fps %7.2f ms/frame (world step and GL calls %.2f ms; CPU of all threads %.2f ms)\n",
+                label, window->width(), window->height(), out.fps, out.msPerFrame, stepSeconds * 1000.0 / frames,
+                cpu * 1000.0 / frames);
     return true;
 }
 
@@ -70,11 +88,21 @@ void Overview(World& w) {
     benchscene::BuildFarm(w, o);
 }
 void Empty(World& w) { benchscene::BuildEmpty(w); }
+// The game's farm as a player sees it from the tractor, every field's crops growing.
+void GameFarm(World& w) {
+    ResetProcessState();
+    w.services.network = NetworkReachability::NotReachable;
+    for (int i = 1; i <= 10; ++i) farm::keys::CurrentStatus("Field" + std::to_string(i)).Set("sprayed");
+    scenes::RegisterAllScenes(w);
+    w.LoadScene(farm::kFarmSceneIndex);
+    w.Step(0.f);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     int frames = 300;
+    bool gameOnly = false;
     WindowOptions options;
     options.vsync = false;
     options.title = "Render benchmark";
@@ -88,6 +116,7 @@ int main(int argc, char** argv) {
         else if (a == "--no-shadows") g_farm.shadows = false;
         else if (i + 1 < argc && a == "--shadow-map") g_shadowMap = std::atoi(argv[++i]);
         else if (i + 1 < argc && a == "--screenshot") g_shot = argv[++i];
+        else if (a == "--game-only") gameOnly = true;
         else {
             std::fprintf(stderr, "render_window_bench: unknown or incomplete option '%s'\n", a.c_str());
             return 2;
@@ -95,8 +124,11 @@ int main(int argc, char** argv) {
     }
     Debug::SetQuiet(true);
     Result empty{}, farm{};
-    if (!Run("empty frame (clear only)", Empty, options, frames, empty)) return 2;
-    if (!Run("farm, driving view", Farm, options, frames, farm)) return 2;
-    if (!Run("farm, overview (all 12 fields)", Overview, options, frames, farm)) return 2;
+    if (!gameOnly) {
+        if (!Run("empty frame (clear only)", Empty, options, frames, empty)) return 2;
+        if (!Run("farm, driving view", Farm, options, frames, farm)) return 2;
+        if (!Run("farm, overview (all 12 fields)", Overview, options, frames, farm)) return 2;
+    }
+    if (!Run("game farm, every field planted", GameFarm, options, frames, farm)) return 2;
     return 0;
 }
