@@ -101,6 +101,7 @@ FieldsData LoadFieldsData(const DataFile& file) {
     if (d.plantsPerCrop < 1 || d.plantsPerCrop > 100) crops["plantsPerCrop"].Fail("expected 1 to 100 plants");
     d.clumpRadius = crops["clumpRadius"].FloatAbove0();
     d.plantHeight = crops["plantHeight"].FloatAbove0();
+    d.plantFarDistance = crops["plantFarDistance"].FloatAbove0();
     return d;
 }
 
@@ -126,6 +127,7 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
     cropTemplate->SetActive(false); // a template, never a plant of any field
 
     std::array<engine::MeshPtr, 7> plantMeshes; // one per kind of plant, shared by its fields
+    std::array<engine::MeshPtr, 7> farPlantMeshes;
     for (const FieldLayout& f : layout.fields) {
         engine::Transform* root = holder->transform()->Find(f.fieldName);
         if (!root) {
@@ -177,6 +179,10 @@ void BuildFieldsInScene(engine::World& world, GameManager& gm, const FarmLayout&
         drawn->mesh = plantMeshes[static_cast<size_t>(PlantOf(f.crop))];
         if (!drawn->mesh) drawn->mesh = plantMeshes[static_cast<size_t>(PlantOf(f.crop))] =
                                engine::Models::CropPlant(PlantOf(f.crop), 1.f);
+        engine::MeshPtr& far = farPlantMeshes[static_cast<size_t>(PlantOf(f.crop))];
+        if (!far) far = engine::Models::CropPlantFar(PlantOf(f.crop), 1.f);
+        drawn->lodMesh = far;
+        drawn->lodDistance = data.plantFarDistance;
         drawn->material = engine::Models::SharedMaterial();
         auto* instancer = plants->AddComponent<CropInstancer>();
         instancer->Field = go;

@@ -23,6 +23,7 @@ struct FieldsData {
     engine::Vector3 cropColliderSize;
     int plantsPerCrop = 1;
     float clumpRadius = 0, plantHeight = 1;
+    float plantFarDistance = 0; // metres from the eye past which plants are drawn as one-triangle stand-ins
 };
 
 // Throws DataError naming the file and entry for anything missing, mistyped or out of range.

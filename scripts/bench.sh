@@ -7,8 +7,8 @@ build=${1:-build}; shift || true
 if [ -x "$build/bin/render_window_bench" ]; then
   if command -v xvfb-run >/dev/null 2>&1; then
     echo
-    echo "Windowed rendering (xvfb-run, Mesa):"
-    xvfb-run -a -s "-screen 0 1280x720x24" "$build/bin/render_window_bench"
+    echo "Windowed rendering (xvfb-run, Mesa, 4 rasteriser threads):"
+    LP_NUM_THREADS=${LP_NUM_THREADS:-4} xvfb-run -a -s "-screen 0 1280x720x24" "$build/bin/render_window_bench"
   else
     echo "render_window_bench skipped: xvfb-run is not installed"
   fi

@@ -37,7 +37,18 @@ void GlBackend::RenderCamera(World&, const Camera& cam, const RenderQueue& q) {
     Impl& s = *impl_;
     if (!s.ok) return;
     bool shadows = q.shadow.enabled && (!q.shadowCasters.empty() || !q.instancedCasters.empty());
-    if (shadows) s.ShadowPass(q);
+    if (shadows) {
+        const bool kept = s.shadowCamera == &cam && s.frame - s.shadowFrame < static_cast<std::uint64_t>(std::max(1, shadowInterval)) &&
+                          s.shadowSize == std::clamp(q.shadow.mapSize, 256, 4096);
+        if (!kept) {
+            s.ShadowPass(q);
+            s.shadowCamera = &cam;
+            s.shadowFrame = s.frame;
+            s.shadowDrawnVP = q.shadow.viewProjection;
+        }
+    } else if (s.shadowCamera == &cam) {
+        s.shadowCamera = nullptr; // drawn again when shadows come back
+    }
 
     int tw = s.fbWidth, th = s.fbHeight;
     if (cam.targetTexture) {

@@ -35,6 +35,10 @@ public:
 
     int drawCallsLastFrame() const;
 
+    // Frames a camera keeps its shadow map before drawing it again (1: every frame). A software
+    // rasteriser draws it every other frame: the shadows of moving things trail by one frame.
+    int shadowInterval = 1;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

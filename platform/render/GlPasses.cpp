@@ -98,7 +98,7 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
 void GlBackend::Impl::LitPass(const Camera& camera, const RenderQueue& q, bool shadows, bool drawSky) {
     ++cameraEpoch;
     cam.viewProj = camera.viewProjectionMatrix();
-    cam.shadowVP = q.shadow.viewProjection;
+    cam.shadowVP = shadows ? shadowDrawnVP : q.shadow.viewProjection; // the view the map holds
     cam.eye = camera.transform()->position();
     cam.shadows = shadows;
     cam.fog = camera.allowFog ? FogKey() : 0u;

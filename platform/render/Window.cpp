@@ -226,8 +226,10 @@ void Window::Impl::AttachTo(World& w, std::unique_ptr<GlBackend> owned) {
     std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     // A software rasteriser spends a fifth of its frame on a 2048 shadow map; 1024 looks nearly
     // the same at the default shadow distance.
-    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos)
+    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos) {
         system->shadowMapSize = 1024;
+        backend->shadowInterval = 2;
+    }
 }
 
 std::unique_ptr<Window> Window::Open(World& world, const WindowOptions& options, std::string& error) {

@@ -112,6 +112,10 @@ struct GlBackend::Impl {
     size_t fxVboSize = 0, fxEboSize = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    // The camera the shadow map was last drawn for, when, and the view it was drawn with.
+    const Camera* shadowCamera = nullptr;
+    std::uint64_t shadowFrame = 0;
+    Matrix4x4 shadowDrawnVP;
     int fbWidth = 1, fbHeight = 1;
     int drawCalls = 0, drawCallsLast = 0;
     std::uint64_t frame = 0;
