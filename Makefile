@@ -2,12 +2,13 @@
 # make test  - install what is missing, build, run every test through CTest
 # make bench - install what is missing, build, run the benchmarks
 # make test-asan - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# make play-demo - a field's whole crop cycle playing itself in a window (DEMO_SPEED frames a picture)
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 SANITIZERS := $(CURDIR)/scripts/sanitizers
 
-.PHONY: setup configure build run test test-asan bench clean
+.PHONY: setup configure build run test test-asan bench clean play-demo
 
 setup:
 	@bash scripts/setup.sh
@@ -39,6 +40,12 @@ test-asan: setup
 # Tests that open a window load the GL driver, which is unloaded before the leak check runs: what
 # it keeps cannot be named, so those run without the leak check (addresses and UB are still checked).
 WINDOW_TESTS := Window|OnScreen
+
+# The crop cycle playthrough from an empty store, shown as it plays: DEMO_SPEED frames of 0.02 s go
+# by for every picture, at most sixty pictures a second (4: about five times real time).
+DEMO_SPEED ?= 4
+play-demo: build
+	TF_CROP_DEMO=$(DEMO_SPEED) $(BUILD_DIR)/bin/tests_farm --gtest_filter=CropCycle.OneFieldFromGrassToClearedStubble
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)

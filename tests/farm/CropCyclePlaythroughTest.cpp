@@ -6,12 +6,15 @@
 // the stored field, wallet, tallies and experience are checked and one line tells the step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "farm/gameplay/ShopKeys.h"
@@ -40,6 +43,31 @@ using Route = std::vector<Leg>;
 
 // Where the stage pictures go, when the run is asked to take them.
 const char* ShotFolder() { return std::getenv("TF_CROP_SHOTS"); }
+// Frames of play per frame shown when the run plays in a window for people to watch (make play-demo).
+int DemoFramesPerShown() {
+    const char* v = std::getenv("TF_CROP_DEMO");
+    return v ? std::max(1, std::atoi(v)) : 0;
+}
+
+// Shows the game in a window after every few frames, at most sixty times a second, so the run can
+// be watched as it plays.
+class ShowWhilePlaying final : public engine::WorldSystem {
+public:
+    engine::Window* window = nullptr;
+    int framesPerShown = 1;
+    void OnFrameEnd() override {
+        if (!window || ++frames_ % framesPerShown != 0) return;
+        window->PumpEvents();
+        window->Present();
+        const auto next = last_ + std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+        last_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    int frames_ = 0;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 bool Tracing() { return std::getenv("TF_PLAYTHROUGH_TRACE") != nullptr; }
 
 // The field's life from the tractor's first drive.
@@ -67,6 +95,16 @@ protected:
         w.GetOrAddSystem<engine::InputSystem>();
         w.services.network = engine::NetworkReachability::NotReachable; // no advert cards over the farm
         scenes::RegisterAllScenes(w);
+        if (const int every = DemoFramesPerShown()) {
+            std::string error;
+            engine::WindowOptions options;
+            options.title = "Tractor Farm: a crop cycle playing itself";
+            window_ = engine::Window::Open(w, options, error);
+            ASSERT_NE(window_, nullptr) << error;
+            auto& show = w.GetOrAddSystem<ShowWhilePlaying>();
+            show.window = window_.get();
+            show.framesPerShown = every;
+        }
         w.LoadScene(kFarmSceneIndex);
         w.Step(kFrame);
         w.Step(kFrame);
@@ -75,6 +113,8 @@ protected:
     }
     void CloseGame() {
         if (farm_) now_ = farm_->services.clock->Now();
+        if (farm_ && window_) farm_->GetOrAddSystem<ShowWhilePlaying>().window = nullptr;
+        window_.reset();
         farm_.reset();
         gm = nullptr;
         engine::PlayerPrefs::Use(nullptr);
@@ -219,7 +259,12 @@ protected:
         const char* folder = ShotFolder();
         if (!folder) return;
         std::string error;
-        std::unique_ptr<engine::Window> window = engine::Window::Open(W(), {}, error);
+        std::unique_ptr<engine::Window> opened;
+        engine::Window* window = window_.get();
+        if (!window) {
+            opened = engine::Window::Open(W(), {}, error);
+            window = opened.get();
+        }
         ASSERT_NE(window, nullptr) << error;
         for (int i = 0; i < 3; ++i) {
             window->PumpEvents();
@@ -235,6 +280,7 @@ protected:
 
 private:
     int starts_ = 0;
+    std::unique_ptr<engine::Window> window_; // while the run is watched
     engine::DateTime now_ = *engine::DateTime::Parse("2026-06-01 08:00:00");
     std::unique_ptr<engine::PrefStore> store_;
     std::unique_ptr<engine::World> farm_;
