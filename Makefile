@@ -2,7 +2,7 @@
 # make test  - install what is missing, build, run every test through CTest
 # make bench - install what is missing, build, run the benchmarks
 # make test-asan - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# make play-demo - a field's whole crop cycle playing itself in a window (DEMO_SPEED frames a picture)
+# make play-demo - a field's whole crop cycle playing itself in a window (DEMO_SPEED times real time)
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
@@ -41,9 +41,8 @@ test-asan: setup
 # it keeps cannot be named, so those run without the leak check (addresses and UB are still checked).
 WINDOW_TESTS := Window|OnScreen
 
-# The crop cycle playthrough from an empty store, shown as it plays: DEMO_SPEED frames of 0.02 s go
-# by for every picture, at most sixty pictures a second (4: about five times real time).
-DEMO_SPEED ?= 4
+# The crop cycle playthrough from an empty store, shown as it plays at DEMO_SPEED times real time.
+DEMO_SPEED ?= 5
 play-demo: build
 	TF_CROP_DEMO=$(DEMO_SPEED) $(BUILD_DIR)/bin/tests_farm --gtest_filter=CropCycle.OneFieldFromGrassToClearedStubble
 

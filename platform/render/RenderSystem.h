@@ -35,7 +35,12 @@ public:
     // Called when the system goes away (a window holding on to it lets go).
     std::function<void()> onDestroy;
 
-    void OnRender() override { RenderFrame(); }
+    void OnRender() override {
+        if (drawEveryFrame) RenderFrame();
+    }
+    // Off, the world is drawn only when RenderFrame is called: a run that shows itself now and then
+    // plays its other frames without drawing them.
+    bool drawEveryFrame = true;
     void OnSceneUnload() override { bounds_.Purge(); }
     // Draws the world as it is now (also used to redraw for a screenshot).
     void RenderFrame();

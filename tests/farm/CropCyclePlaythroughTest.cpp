@@ -21,6 +21,7 @@
 #include "farm/machinery/MachineJob.h"
 #include "farm/market/Shop.h"
 #include "platform/engine/PrefStore.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Ui.h"
 #include "scenes/FarmScene.h"
@@ -43,32 +44,40 @@ using Route = std::vector<Leg>;
 
 // Where the stage pictures go, when the run is asked to take them.
 const char* ShotFolder() { return std::getenv("TF_CROP_SHOTS"); }
-// Frames of play per frame shown when the run plays in a window for people to watch (make play-demo).
-int DemoFramesPerShown() {
+bool Tracing() { return std::getenv("TF_PLAYTHROUGH_TRACE") != nullptr; }
+
+// How many times real time the run plays when it is shown in a window for people to watch (make
+// play-demo); 0: not shown.
+double DemoSpeed() {
     const char* v = std::getenv("TF_CROP_DEMO");
-    return v ? std::max(1, std::atoi(v)) : 0;
+    return v ? std::max(0.1, std::atof(v)) : 0;
 }
 
-// Shows the game in a window after every few frames, at most sixty times a second, so the run can
-// be watched as it plays.
+// Holds the run to a watchable speed and shows it in a window, at most sixty pictures a second:
+// when drawing is slow, more frames of play go by between pictures, so the speed holds.
 class ShowWhilePlaying final : public engine::WorldSystem {
 public:
+    using Clock = std::chrono::steady_clock;
     engine::Window* window = nullptr;
-    int framesPerShown = 1;
+    engine::RenderSystem* render = nullptr; // drawn only for the pictures shown
+    double speed = 1;
     void OnFrameEnd() override {
-        if (!window || ++frames_ % framesPerShown != 0) return;
+        if (!window) return;
+        played_ += kFrame;
+        const double ahead = played_ / speed - Seconds(Clock::now() - start_);
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+        if (Seconds(Clock::now() - shown_) < 1.0 / 60) return;
         window->PumpEvents();
+        if (render) render->RenderFrame();
         window->Present();
-        const auto next = last_ + std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-        last_ = std::chrono::steady_clock::now();
+        shown_ = Clock::now();
     }
 
 private:
-    int frames_ = 0;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+    double played_ = 0;
+    Clock::time_point start_ = Clock::now(), shown_ = start_;
 };
-bool Tracing() { return std::getenv("TF_PLAYTHROUGH_TRACE") != nullptr; }
 
 // The field's life from the tractor's first drive.
 const char* const kField = "Field1";
@@ -95,7 +104,7 @@ protected:
         w.GetOrAddSystem<engine::InputSystem>();
         w.services.network = engine::NetworkReachability::NotReachable; // no advert cards over the farm
         scenes::RegisterAllScenes(w);
-        if (const int every = DemoFramesPerShown()) {
+        if (const double speed = DemoSpeed(); speed > 0) {
             std::string error;
             engine::WindowOptions options;
             options.title = "Tractor Farm: a crop cycle playing itself";
@@ -103,7 +112,9 @@ protected:
             ASSERT_NE(window_, nullptr) << error;
             auto& show = w.GetOrAddSystem<ShowWhilePlaying>();
             show.window = window_.get();
-            show.framesPerShown = every;
+            show.speed = speed;
+            show.render = &engine::RenderSystem::Attach(w);
+            show.render->drawEveryFrame = false;
         }
         w.LoadScene(kFarmSceneIndex);
         w.Step(kFrame);
@@ -113,7 +124,11 @@ protected:
     }
     void CloseGame() {
         if (farm_) now_ = farm_->services.clock->Now();
-        if (farm_ && window_) farm_->GetOrAddSystem<ShowWhilePlaying>().window = nullptr;
+        if (farm_ && window_) {
+            auto& show = farm_->GetOrAddSystem<ShowWhilePlaying>();
+            show.window = nullptr;
+            show.render = nullptr;
+        }
         window_.reset();
         farm_.reset();
         gm = nullptr;
@@ -266,11 +281,15 @@ protected:
             window = opened.get();
         }
         ASSERT_NE(window, nullptr) << error;
+        engine::RenderSystem& render = engine::RenderSystem::Attach(W());
+        const bool drawing = render.drawEveryFrame;
+        render.drawEveryFrame = true; // a shown run draws only now and then
         for (int i = 0; i < 3; ++i) {
             window->PumpEvents();
             W().Step(kFrame);
             window->Present();
         }
+        render.drawEveryFrame = drawing;
         fs::create_directories(folder);
         ASSERT_TRUE(window->SaveScreenshot((fs::path(folder) / file).string(), error)) << error;
     }
