@@ -2,7 +2,7 @@
 // Fields for the small test farms, built as the farm builds its own: laid out by the farm builder
 // under "Fields", given their behaviour by the fields' builder and their entrance's reach by the
 // machines' builder.
-#include <array>
+#include <string>
 
 #include "farm/gameplay/GameManager.h"
 #include "scenes/FarmScene.h"
@@ -19,7 +19,19 @@ inline void BuildFarmFields(engine::World& world, GameManager& gm, const FarmLay
     for (const FieldLayout& f : layout.fields) CoverField(world, f);
 }
 
-// A field's times for its four jobs (plough, seed, spray, harvest) in the test farms.
-inline constexpr std::array<int, 4> kTestJobTimes{240, 260, 180, 300};
+// A field of the test farms centred at `center` (x, z) with `size`, its gate on the lane 5 m off its
+// -z edge as on the farm, and the same times for its four jobs (plough, seed, spray, harvest).
+inline FieldLayout TestField(const std::string& name, fieldCurrentStatus status, CropToGrow crop,
+                             engine::Vector2 center, engine::Vector2 size) {
+    FieldLayout f;
+    f.fieldName = name;
+    f.status = status;
+    f.crop = crop;
+    f.timeForJobs = {240, 260, 180, 300};
+    f.center = center;
+    f.size = size;
+    f.entrance = {center.x, center.y - size.y / 2 - 5};
+    return f;
+}
 
 } // namespace farm::testing

@@ -56,16 +56,8 @@ protected:
             layout.fieldPartSpacing = kPartSpacing;
             float x = 0;
             for (const FieldSpec& s : specs) {
-                FieldLayout f;
-                f.fieldName = s.name;
-                f.status = s.status;
-                f.crop = s.crop;
-                f.timeForJobs = kTestJobTimes;
-                f.size = s.size;
-                f.center = {x + s.size.x / 2, 0};
-                f.entrance = {f.center.x, -s.size.y / 2 - 5}; // the gate on the lane, as on the farm
+                layout.fields.push_back(TestField(s.name, s.status, s.crop, {x + s.size.x / 2, 0}, s.size));
                 x += s.size.x + kFieldsApart;
-                layout.fields.push_back(f);
             }
             BuildFarmFields(world, *gm, layout);
             for (size_t i = 0; i < specs.size(); ++i)

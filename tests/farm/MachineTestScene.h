@@ -102,17 +102,9 @@ protected:
             box->size = {1000, 1, 1000};
             box->center = {0, -0.5f, 0};
 
-            for (const FieldSpot& s : spots) {
-                FieldLayout f;
-                f.fieldName = s.name;
-                f.status = s.status;
-                f.crop = s.crop;
-                f.timeForJobs = kTestJobTimes;
-                f.size = {kPartSpacing, kPartSpacing * static_cast<float>(s.parts)};
-                f.center = {s.at.x, s.at.z};
-                f.entrance = {s.at.x, s.at.z - f.size.y / 2 - 5};
-                layout.fields.push_back(f);
-            }
+            for (const FieldSpot& s : spots)
+                layout.fields.push_back(TestField(s.name, s.status, s.crop, {s.at.x, s.at.z},
+                                                  {kPartSpacing, kPartSpacing * static_cast<float>(s.parts)}));
             layout.fieldPartSpacing = kPartSpacing;
             BuildFarmFields(world, *gm, layout);
 
