@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/Keys.h"
@@ -13,10 +14,20 @@
 #include "platform/engine/ProcessState.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/ui/Ui.h"
+#include "scenes/FarmScene.h"
+#include "scenes/SceneRegistry.h"
 
 namespace farm::testing {
 
 inline void ResetProcess() { engine::ResetProcessState(); }
+
+// Presses the button on the object of that name as a tap would; false when there is none to press.
+inline bool PressButton(engine::World& world, const std::string& name) {
+    engine::GameObject* go = world.Find(name);
+    auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+    return button && button->Press();
+}
 
 class FarmTest : public ::testing::Test {
 protected:
@@ -30,6 +41,18 @@ protected:
     }
     void Frames(int n) { world.StepFrames(n, 0.02f); }
     void Seconds(double s) { world.StepSeconds(s, 0.02f); }
+    bool Press(const std::string& name) { return PressButton(world, name); }
+
+    // The farm as the program opens it, offline so no advert card covers it, built and started;
+    // its manager.
+    GameManager* OpenFarm() {
+        world.GetOrAddSystem<engine::InputSystem>();
+        world.services.network = engine::NetworkReachability::NotReachable;
+        scenes::RegisterAllScenes(world);
+        world.LoadScene(kFarmSceneIndex);
+        Frames(2);
+        return world.FindObjectOfType<GameManager>();
+    }
 
     engine::World world;
 };

@@ -97,12 +97,7 @@ protected:
         keys::MachineName.Set("plowing");
         keys::JobToDo.Set("plowing");
         keys::TutorialID.Set(3); // a later start: no intro holding the tractor
-        world.GetOrAddSystem<engine::InputSystem>();
-        world.services.network = engine::NetworkReachability::NotReachable;
-        scenes::RegisterAllScenes(world);
-        world.LoadScene(kFarmSceneIndex);
-        Frames(2);
-        gm = world.FindObjectOfType<GameManager>();
+        gm = OpenFarm();
         ASSERT_NE(gm, nullptr);
         plough = gm->plow->GetComponent<MachineJob>();
         tractor = gm->ChosenTractor();
@@ -115,11 +110,6 @@ protected:
         return world.Find(name)->GetComponent<InitializeCrops>();
     }
     static FieldGround* Ground(InitializeCrops* f) { return layout::FieldGroundOf(f->gameObject())->GetComponent<FieldGround>(); }
-    bool Press(const std::string& name) {
-        GameObject* go = world.Find(name);
-        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
-        return button && button->Press();
-    }
     // Into Field1 near its gate, heading down the field, and the job switched on.
     void StartPloughing() {
         tractor->transform()->SetPositionAndRotation({140, 0.3f, 604}, engine::Quaternion::Euler(0, 180, 0));

@@ -37,17 +37,7 @@ protected:
     }
     void Load() {
         keys::TutorialID.Set(2); // a player past the first hints: no intro flight over the farm
-        world.GetOrAddSystem<engine::InputSystem>();
-        world.services.network = engine::NetworkReachability::NotReachable;
-        scenes::RegisterAllScenes(world);
-        world.LoadScene(kFarmSceneIndex);
-        Frames(2);
-        gm = world.FindObjectOfType<GameManager>();
-    }
-    bool Press(const std::string& name) {
-        GameObject* go = world.Find(name);
-        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
-        return button && button->Press();
+        gm = OpenFarm();
     }
     // The picture from a camera of the test's own, looking from `from` at `at`.
     void Shot(const std::string& name, Vector3 from, Vector3 at) {

@@ -71,11 +71,7 @@ protected:
     }
     engine::World& W() { return *farm_; }
     void Seconds(double s) { W().StepSeconds(s, kFrame); }
-    bool Press(const std::string& name) {
-        GameObject* go = W().Find(name);
-        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
-        return button && button->Press();
-    }
+    bool Press(const std::string& name) { return testing::PressButton(W(), name); }
     std::string TextOf(const std::string& name) {
         GameObject* go = W().Find(name);
         auto* text = go ? go->GetComponent<engine::Text>() : nullptr;

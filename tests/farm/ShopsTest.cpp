@@ -67,11 +67,7 @@ public:
         GameObject* go = world->Find(name);
         return go ? go->GetComponent<engine::Text>() : nullptr;
     }
-    bool Press(const std::string& name) const {
-        GameObject* go = world->Find(name);
-        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
-        return button && button->Press();
-    }
+    bool Press(const std::string& name) const { return testing::PressButton(*world, name); }
 
     std::unique_ptr<engine::World> world;
     GameManager* gm = nullptr;

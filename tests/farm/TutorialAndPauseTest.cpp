@@ -26,21 +26,10 @@ const std::string kHint2 = "Go to any fresh field to start ploughing! Fields fro
 class TutorialTest : public testing::FarmTest {
 protected:
     void LoadFarm() {
-        world.GetOrAddSystem<engine::InputSystem>();
-        RegisterFarmScenes(world);
-        world.services.network = engine::NetworkReachability::NotReachable;
-        world.LoadScene(kFarmSceneIndex);
-        world.Step(0.02f);
-        world.Step(0.02f);
-        gm = world.FindObjectOfType<GameManager>();
+        gm = OpenFarm();
         tutorial = world.FindObjectOfType<TutorialScript>();
         ASSERT_NE(gm, nullptr);
         ASSERT_NE(tutorial, nullptr);
-    }
-    bool Press(const std::string& name) {
-        GameObject* go = world.Find(name);
-        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
-        return button && button->Press();
     }
     std::string Hint() const { return tutorial->uiText->GetComponent<engine::Text>()->text; }
     bool PanelShown() const { return tutorial->TutorialPanel->activeSelf(); }
