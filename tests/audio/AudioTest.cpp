@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
+#include "tests/support/CleanProcessTest.h"
 
 using namespace engine;
 
@@ -21,16 +22,8 @@ float Rms(const std::vector<float>& v, size_t from = 0) {
     return v.size() > from ? static_cast<float>(std::sqrt(s / static_cast<double>(v.size() - from))) : 0.f;
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public support::CleanProcessTest {
 protected:
-    void SetUp() override {
-        Debug::SetQuiet(true);
-        ResetProcessState();
-    }
-    void TearDown() override {
-        ResetProcessState();
-        Debug::SetQuiet(false);
-    }
     AudioSource* Source(AudioClipPtr clip, bool playOnAwake = false) {
         GameObject* go = world.CreateGameObject("Speaker");
         auto* s = go->AddComponent<AudioSource>();

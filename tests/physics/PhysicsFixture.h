@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/support/CleanProcessTest.h"
 
 namespace physics_test {
 
@@ -39,19 +40,11 @@ public:
 
 enum class Motion { Static, Kinematic, Dynamic };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public support::CleanProcessTest {
 protected:
     World world;
     static constexpr float kStep = 0.02f;
 
-    void SetUp() override {
-        Debug::SetQuiet(true);
-        ResetProcessState();
-    }
-    void TearDown() override {
-        ResetProcessState();
-        Debug::SetQuiet(false);
-    }
 
     void Steps(int n) { world.StepFrames(n, kStep); }
 

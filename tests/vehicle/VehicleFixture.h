@@ -10,24 +10,20 @@
 #include "platform/physics/RaycastVehicle.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/CleanProcessTest.h"
 
 namespace vehicle_test {
 
 using namespace engine;
 
-class VehicleTest : public ::testing::Test {
+class VehicleTest : public support::CleanProcessTest {
 protected:
     World world;
     static constexpr float kStep = 0.02f;
 
     void SetUp() override {
-        Debug::SetQuiet(true);
-        ResetProcessState();
+        CleanProcessTest::SetUp();
         world.GetOrAddSystem<InputSystem>();
-    }
-    void TearDown() override {
-        ResetProcessState();
-        Debug::SetQuiet(false);
     }
 
     void Seconds(float s) { world.StepSeconds(s, kStep); }
