@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Ui.h"
 #include "scenes/FarmScene.h"
 #include "scenes/SceneRegistry.h"
@@ -64,6 +65,12 @@ protected:
 };
 
 TEST_F(MapShots, DrivingWithTheCornerMinimap) {
+    // On the road south of fields 2 and 4, heading north: the minimap shows them in their colours.
+    GameManager* gm = world.FindObjectOfType<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    engine::VehicleController* tractor = gm->ChosenTractor();
+    ASSERT_NE(tractor, nullptr);
+    tractor->transform()->SetPositionAndRotation({372, 0.3f, 470}, engine::Quaternion::Euler(0, 0, 0));
     engine::Input::SetAxis("Vertical", 1);
     Seconds(3);
     engine::Input::ClearAxis("Vertical");
