@@ -108,7 +108,11 @@ FarmLayout LoadFarmLayout(const DataFile& file) {
     const float reverseTopSpeed = driving["reverseTopSpeed"].FloatAbove0();
     const float rightingSeconds = driving["rightingSeconds"].FloatAbove0();
     const float rightingLift = driving["rightingLift"].FloatAbove0();
+    // Smooth drawing of driven vehicles and the machines they pull; off when not given.
+    const bool interpolate = driving.Has("interpolate") && driving["interpolate"].Bool();
+    f.interpolateMachines = interpolate;
     auto drives = [&](VehicleLayout& v) {
+        v.interpolate = interpolate;
         v.reverseTopSpeed = reverseTopSpeed;
         v.rightingSeconds = rightingSeconds;
         v.rightingLift = rightingLift;

@@ -30,6 +30,7 @@ struct VehicleLayout {
     float mass = 1000;
     float rightingSeconds = 3;  // lying on roof or side this long, it is set back on its wheels
     float rightingLift = 1;
+    bool interpolate = false; // drawn smoothly between physics steps
     engine::Color color = engine::Color::white();
     bool unlocked = true;
     float cameraDistance = 8, cameraHeight = 3;
@@ -72,6 +73,7 @@ struct FarmLayout {
     std::vector<VehicleLayout> tractors;
     VehicleLayout harvester;
     std::vector<MachineLayout> machines; // plough, seeder, sprayer, trolley
+    bool interpolateMachines = false;    // machines drawn smoothly between physics steps, like the vehicles
     std::vector<PlaceLayout> shops;
     PlaceLayout sellingPoint;
     float sellingSideOffset = 10;

@@ -245,7 +245,9 @@ GameObject* BuildVehicleObject(engine::World& world, Transform* parent, const Ve
     go->transform()->localPosition = v.position;
     go->tag = tag;
     go->transform()->SetLocalEulerAngles({0, v.yaw, 0});
-    go->AddComponent<engine::Rigidbody>()->mass = v.mass;
+    auto* body = go->AddComponent<engine::Rigidbody>();
+    body->mass = v.mass;
+    if (v.interpolate) body->interpolation = engine::RigidbodyInterpolation::Interpolate;
     auto* controller = go->AddComponent<engine::VehicleController>();
     controller->maxSpeed = v.topSpeed;
     controller->maxReverseSpeed = v.reverseTopSpeed;
@@ -346,6 +348,8 @@ void FarmBuilder::Machines() {
         GameObject* home = Make(m.objectName + "Home", holder->transform(), m.home);
         home->transform()->SetLocalEulerAngles(m.homeRotation);
         GameObject* go = BuildMachineObject(world, m.name, holder->transform(), m.home, m.homeRotation, machineAnimation);
+        if (layout.interpolateMachines)
+            go->GetComponent<engine::Rigidbody>()->interpolation = engine::RigidbodyInterpolation::Interpolate;
         auto* place = go->AddComponent<SavePosition>();
         place->StartingPos = home->transform();
         place->ObjectName = m.objectName;

@@ -24,6 +24,7 @@ void MakeDrivable(engine::GameObject* car, engine::CarModel model, const CarTuni
     auto* body = car->AddComponent<engine::Rigidbody>();
     body->mass = t.mass;
     body->centerOfMass = t.centerOfMass;
+    if (t.interpolate) body->interpolation = engine::RigidbodyInterpolation::Interpolate;
     auto* box = car->AddComponent<engine::BoxCollider>();
     box->center = t.colliderCenter;
     box->size = t.colliderSize;

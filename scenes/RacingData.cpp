@@ -130,6 +130,7 @@ RacingData ReadRacingData(const std::string& file) {
     k.suspensionDamping = t["suspensionDamping"].FloatAbove0();
     k.tyreGrip = t["tyreGrip"].FloatAbove0();
     k.shiftDelay = t["shiftDelay"].FloatAbove0();
+    k.interpolate = t.Has("interpolate") && t["interpolate"].Bool();
 
     const DataEntry audio = root["audio"];
     d.musicSelection = audio["musicSelection"].Text();

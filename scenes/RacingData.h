@@ -18,6 +18,7 @@ struct CarTuning {
     float reverseGearRatio = 3.2f, finalDriveRatio = 3.7f, brakeForce = 16000, maxSteerAngle = 32, steerSpeed = 260;
     float suspensionRestLength = 0.18f, suspensionStiffness = 55, suspensionDamping = 4.5f, tyreGrip = 2.6f,
           shiftDelay = 0.25f;
+    bool interpolate = false; // drawn smoothly between physics steps
 };
 
 struct CarEntry {

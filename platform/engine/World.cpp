@@ -753,8 +753,10 @@ void World::Step(float dt) {
     Tick(Component::kIdleUpdate, "Update", [](Component* c) { c->Update(); });
     RunInvokes();
     ResumeRoutines(RoutineWait::Kind::NextFrame);
+    for (WorldSystem* s : systemOrder_) s->OnPresentBegin();
     Tick(Component::kIdleLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     for (WorldSystem* s : systemOrder_) s->OnRender();
+    for (WorldSystem* s : systemOrder_) s->OnPresentEnd();
 
     ProcessDestroys(true);
     if (asyncPending_) {

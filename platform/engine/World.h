@@ -1,7 +1,7 @@
 #pragma once
 // The world runs one scene at a time (plus objects kept across loads) and steps frames:
 // input -> fixed steps (FixedUpdate, physics, events) -> Update -> due routines and delayed calls
-// -> LateUpdate -> render -> end-of-frame destruction and scene switch.
+// -> present begin -> LateUpdate -> render -> present end -> end-of-frame destruction and scene switch.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -27,6 +27,9 @@ public:
     virtual ~WorldSystem() = default;
     virtual void OnFrameBegin() {}
     virtual void OnFixedStep(float /*dt*/) {}
+    // Around LateUpdate and render: what is drawn may differ from the simulation in between.
+    virtual void OnPresentBegin() {}
+    virtual void OnPresentEnd() {}
     virtual void OnRender() {}
     virtual void OnFrameEnd() {}
     // Before a scene's objects are destroyed for a load.
@@ -160,6 +163,11 @@ public:
     }
     // Frames of `dt` until `seconds` of unscaled time have passed; refused when dt is not positive.
     void StepSeconds(double seconds, float dt);
+    // How far this frame is into the next fixed step, 0..1 (what smoothed drawing blends by).
+    float FixedStepFraction() const {
+        if (!(time.fixedDeltaTime > 0.f)) return 0.f;
+        return std::clamp(static_cast<float>(fixedAccumulator_ / time.fixedDeltaTime), 0.f, 1.f);
+    }
     TimeState time;
     bool quitRequested = false;
 

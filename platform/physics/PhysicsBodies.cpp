@@ -23,8 +23,8 @@ BodyRec* PhysicsWorld::Impl::EnsureBody(Rigidbody* rb) {
     b.body->setUserPointer(&b);
     b.body->setUserIndex(static_cast<int>(ProxyKind::Body));
     b.body->setSleepingThresholds(0.05f, 0.05f);
-    b.lastPos = p;
-    b.lastRot = q;
+    b.lastPos = b.prevPos = b.stepPos = p;
+    b.lastRot = b.prevRot = b.stepRot = q;
     b.body->setLinearVelocity(To(rb->velocity));
     b.body->setAngularVelocity(To(rb->angularVelocity));
     b.shadowVel = rb->velocity;
@@ -176,6 +176,7 @@ void PhysicsWorld::Impl::RemoveBody(BodyRec& b) {
     own.insert(own.end(), b.singles.begin(), b.singles.end());
     for (ColliderRec* c : own) Unplace(*c);
     dyn.removeRigidBody(b.body.get());
+    drawnBodies.erase(std::remove(drawnBodies.begin(), drawnBodies.end(), &b), drawnBodies.end());
     if (b.ref) b.rb->rec_ = nullptr;
     size_t slot = b.slot;
     bodies[slot] = std::move(bodies.back());
@@ -205,6 +206,10 @@ void PhysicsWorld::Impl::RemoveCollider(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::Teleport(BodyRec& b, Vector3 p, Quaternion q) {
+    // A body put somewhere is drawn there at once, not slid from where it was.
+    b.prevPos = b.stepPos = p;
+    b.prevRot = b.stepRot = q.normalized();
+    b.drawn = false;
     btTransform t = BodyFrame(b, p, q.normalized());
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
@@ -401,12 +406,22 @@ void PhysicsWorld::Impl::SyncOut(float dt) {
             Vector3 p, s;
             Quaternion q;
             ObjectFrame(b, body->getWorldTransform(), p, q);
-            if (Finite(p)) WritePose(rb->transform(), p, q);
+            b.prevPos = b.stepPos;
+            b.prevRot = b.stepRot;
+            if (Finite(p)) {
+                WritePose(rb->transform(), p, q);
+                b.stepPos = p;
+                b.stepRot = q;
+            }
             WorldPose(rb->transform(), b.lastPos, b.lastRot, s);
             for (ColliderRec* c : b.singles) {
                 c->object->setWorldTransform(SingleTransform(*c));
                 dyn.updateSingleAabb(c->object.get());
             }
+        }
+        if (b.kinematic || !body->isActive()) {
+            b.prevPos = b.stepPos;
+            b.prevRot = b.stepRot;
         }
         rb->velocity = b.shadowVel = From(body->getLinearVelocity());
         rb->angularVelocity = b.shadowAngVel = From(body->getAngularVelocity());
@@ -422,6 +437,58 @@ void PhysicsWorld::Impl::SyncOut(float dt) {
         w.Destroy(joint);
     }
     for (auto& v : vehicles) ReadVehicle(*v, dt);
+}
+
+// ---------------------------------------------------------------- smoothed drawing
+
+void PhysicsWorld::Impl::Present(float fraction) {
+    Unpresent();
+    drawnBodies.clear();
+    bool nested = false;
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        Rigidbody* rb = b.ref.get();
+        if (!rb || b.kinematic || rb->interpolation != RigidbodyInterpolation::Interpolate) continue;
+        Transform* t = rb->transform();
+        // Checked before any is moved: a blended parent would move its children's world poses.
+        Vector3 p, s;
+        Quaternion q;
+        WorldPose(t, p, q, s);
+        if (!Same(p, b.lastPos) || !Same(q, b.lastRot)) continue; // put there by code: drawn where it was put
+        drawnBodies.push_back(&b);
+        nested = nested || t->parent();
+    }
+    if (nested)
+        std::stable_sort(drawnBodies.begin(), drawnBodies.end(), [](const BodyRec* x, const BodyRec* y) {
+            return Depth(x->rb->transform()) < Depth(y->rb->transform());
+        });
+    for (BodyRec* b : drawnBodies) {
+        const Vector3 p = Vector3::Lerp(b->prevPos, b->stepPos, fraction);
+        const Quaternion q = Quaternion::Slerp(b->prevRot, b->stepRot, fraction);
+        if (!Finite(p)) continue;
+        Transform* t = b->rb->transform();
+        b->simLocalPos = t->localPosition;
+        b->simLocalRot = t->localRotation;
+        WritePose(t, p, q);
+        b->drawnLocalPos = t->localPosition;
+        b->drawnLocalRot = t->localRotation;
+        b->drawn = true;
+    }
+}
+
+void PhysicsWorld::Impl::Unpresent() {
+    if (drawnBodies.empty()) return;
+    // The simulated local values go back exactly, so nothing downstream sees a rounding of them. A
+    // Transform changed while drawn keeps the change (the next step teleports the body there).
+    for (BodyRec* b : drawnBodies) {
+        if (!b->drawn) continue;
+        b->drawn = false;
+        Transform* t = b->rb->transform();
+        if (!Same(t->localPosition, b->drawnLocalPos) || !Same(t->localRotation, b->drawnLocalRot)) continue;
+        t->localPosition = b->simLocalPos;
+        t->localRotation = b->simLocalRot;
+    }
+    drawnBodies.clear();
 }
 
 } // namespace engine

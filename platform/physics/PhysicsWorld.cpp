@@ -53,6 +53,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
+    Unpresent();
     lastDt = dt;
     SyncIn(dt);
     dyn.stepSimulation(dt, 0, dt);
@@ -71,6 +72,10 @@ void PhysicsWorld::OnFixedStep(float dt) {
     if (!(dt > 0.f) || !std::isfinite(dt)) return;
     impl_->Step(dt);
 }
+
+void PhysicsWorld::OnPresentBegin() { impl_->Present(World::Current().FixedStepFraction()); }
+
+void PhysicsWorld::OnPresentEnd() { impl_->Unpresent(); }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
@@ -103,7 +108,10 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
     return !impl_->LayersCollide(a, b);
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->SyncShapes(); }
+void PhysicsWorld::SyncTransforms() {
+    impl_->Unpresent();
+    impl_->SyncShapes();
+}
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
     Stats s;

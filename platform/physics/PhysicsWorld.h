@@ -23,6 +23,8 @@ public:
     ~PhysicsWorld() override;
 
     void OnFixedStep(float dt) override;
+    void OnPresentBegin() override;
+    void OnPresentEnd() override;
 
     // Layer collision matrix; out-of-range layers are refused with a log line.
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);

@@ -32,6 +32,12 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
     return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) == static_cast<std::uint32_t>(flag);
 }
 
+// How a dynamic body is drawn between fixed steps. Interpolate: from just before LateUpdate until
+// drawing ends its Transform holds a blend of its last two step poses by the share of the next step
+// already elapsed (one step behind, never ahead); FixedUpdate, physics, Update and everything
+// outside the frame's drawing see the simulated pose. Kinematic bodies are drawn at their Transform.
+enum class RigidbodyInterpolation { None, Interpolate };
+
 // A simulated body. Dynamic bodies move by forces and write their pose to the Transform after each
 // fixed step; kinematic bodies follow their Transform (also under a moving parent) and push others.
 // The fields are read at every fixed step, so game code sets them as plain values.
@@ -43,6 +49,7 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
     Vector3 centerOfMass; // local, relative to the object's origin
     // World space; angular in radians per second. Written back after each step; a value set by game
     // code replaces the body's at the next step.

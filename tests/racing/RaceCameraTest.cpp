@@ -215,6 +215,14 @@ namespace {
 
 float Dist(engine::Vector3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
+// Where a transform is while the frame is drawn (LateUpdate), frame by frame.
+class DrawnPlace final : public engine::Component {
+public:
+    engine::Transform* target = nullptr;
+    std::vector<Vector3> seen;
+    void LateUpdate() override { seen.push_back(target->position()); }
+};
+
 // The real race: the chase view behind the player's car at speed, the key and the interface's button.
 TEST_F(GarageTest, TheRaceCameraFollowsThePlayersCarAndSwitchesToTheHelmet) {
     keys::CURRENTVERSION.Set("1.04");
@@ -229,11 +237,25 @@ TEST_F(GarageTest, TheRaceCameraFollowsThePlayersCarAndSwitchesToTheHelmet) {
     GameObject* car = world.Find("Player");
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(cam->car.get(), car->transform());
+    // Every racer is drawn smoothly between physics steps.
+    for (auto* body : world.FindObjectsOfType<engine::Rigidbody>())
+        if (body->GetComponent<engine::VehicleController>())
+            EXPECT_EQ(body->interpolation, engine::RigidbodyInterpolation::Interpolate) << body->gameObject()->name;
+    auto* drawn = world.CreateGameObject("Drawn")->AddComponent<DrawnPlace>();
+    drawn->target = car->transform();
     engine::Input::SetAxis("Vertical", 1.f);
     world.StepSeconds(4.0, 1 / 60.f);
     EXPECT_GT(car->GetComponent<engine::VehicleController>()->speed, 60.f);
-    const Vector3 toCar = car->transform()->position() - cam->transform()->position();
+    // The rig follows the car where it is drawn, so the car holds its place on screen.
+    const Vector3 toCar = drawn->seen.back() - cam->transform()->position();
     EXPECT_NEAR(Dist(toCar), cam->distance, 0.01f);
+    // At 60 frames a second the drawn car moves on every frame, none twice as far as the one before.
+    ASSERT_GT(drawn->seen.size(), 12u);
+    for (size_t i = drawn->seen.size() - 12; i < drawn->seen.size(); ++i) {
+        const float step = Dist(drawn->seen[i] - drawn->seen[i - 1]), before = Dist(drawn->seen[i - 1] - drawn->seen[i - 2]);
+        EXPECT_GT(step, 0.6f * before) << "frame " << i;
+        EXPECT_LT(step, 1.6f * before) << "frame " << i;
+    }
     EXPECT_GT(Vector3::Dot(toCar.normalized(), car->transform()->forward()), 0.7f) << "behind the car";
     EXPECT_GT(cam->carCamera->fieldOfView, cam->DefaultFOV);
 

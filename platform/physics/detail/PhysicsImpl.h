@@ -168,6 +168,11 @@ struct BodyRec {
     Vector3 lastPos; // the Transform's pose as last written or read
     Quaternion lastRot;
     Vector3 shadowVel, shadowAngVel;
+    // The object's pose before and after the last step, for smoothed drawing. While `drawn` the
+    // Transform holds the blend (local values `drawnLocal*`) and `simLocal*` are its own to put back.
+    Vector3 prevPos, stepPos, simLocalPos, drawnLocalPos;
+    Quaternion prevRot, stepRot, simLocalRot, drawnLocalRot;
+    bool drawn = false;
     Vector3 preVel; // velocity before the step, for collision reports
     std::uint32_t layerBits = 0, collideMask = 0;
 };
@@ -405,6 +410,10 @@ struct PhysicsWorld::Impl {
     void RemoveBody(BodyRec& b);
     void RemoveCollider(ColliderRec& r);
     void Teleport(BodyRec& b, Vector3 p, Quaternion q);
+    // Smoothed drawing: blended poses in for LateUpdate and render, simulated poses back after.
+    std::vector<BodyRec*> drawnBodies;
+    void Present(float fraction);
+    void Unpresent();
 
     // ------------------------------------------------------------ joints and vehicles
     void DropConstraint(JointRec& j);
