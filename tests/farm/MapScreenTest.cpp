@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "farm/fields/InitializeCrops.h"
+#include "farm/machinery/MachineJob.h"
 #include "farm/map/MapController.h"
 #include "platform/anim/Animation.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Ui.h"
 #include "scenes/FarmLayout.h"
@@ -207,6 +209,24 @@ TEST_F(MapWithPloughTest, TheMapGoesAwayWhileAJobRunsAndComesBackWhenItFails) {
     EXPECT_FALSE(gm->MapRoot->activeSelf()) << "no map while the clock runs";
     EXPECT_TRUE(world.Find("CornerMap")->activeInHierarchy()) << "the corner minimap stays";
     gm->GameFailed();
+    EXPECT_TRUE(gm->MapRoot->activeSelf());
+}
+
+TEST_F(MapWithPloughTest, TheMapComesBackWhenTheJobIsWon) {
+    tractor->transform()->SetPositionAndRotation({140, 0.3f, 604}, engine::Quaternion::Euler(0, 180, 0));
+    Frames(10);
+    ASSERT_EQ(keys::CurrentJobField.Get(), "Field1");
+    ASSERT_FALSE(gm->MapRoot->activeSelf());
+    ASSERT_TRUE(Press("ClosePopUpButton"));
+    ASSERT_TRUE(Press("plowingButton"));
+    // The plough passes over every part of the field.
+    auto* plough = gm->plow->GetComponent<MachineJob>();
+    ASSERT_NE(plough, nullptr);
+    engine::Transform* parts = world.Find("Field1")->transform()->Find("FieldParts");
+    ASSERT_NE(parts, nullptr);
+    for (engine::Transform* part : parts->children())
+        if (auto* box = part->gameObject()->GetComponent<engine::Collider>()) plough->OnTriggerEnter(box);
+    EXPECT_EQ(keys::CurrentStatus("Field1").Get(), "soiled");
     EXPECT_TRUE(gm->MapRoot->activeSelf());
 }
 
