@@ -110,6 +110,10 @@ void FogParams(float out[3]) {
 } // namespace gl
 
 void GlBackend::Impl::Build() {
+    // A software rasteriser shades every pixel on the processor: one filtered shadow tap there.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    singleShadowTap = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
     if (!Link(depthPlain, kDepthVS, kDepthFS, "depth", "", error) ||
         !Link(depthInstanced, kDepthVS, kDepthFS, "depth", Defines(kInstanced), error) ||
         !Link(fx, kFxVS, kFxFS, "effects", "", error) || !Link(sky, kSkyVS, kSkyFS, "sky", "", error) ||
@@ -153,7 +157,8 @@ Program* GlBackend::Impl::Lit(unsigned key) {
     if (failedPrograms.count(key)) return nullptr;
     Program p;
     std::string err;
-    if (!Link(p, kLitVS, kLitFS, "lit", Defines(key), err)) {
+    const std::string defines = Defines(key) + (singleShadowTap ? "#define SHADOW_SINGLE_TAP\n" : "");
+    if (!Link(p, kLitVS, kLitFS, "lit", defines, err)) {
         Debug::LogError(err);
         failedPrograms[key] = err;
         if (error.empty()) error = err;

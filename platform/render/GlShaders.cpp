@@ -80,11 +80,16 @@ float Lit(float ndl) {
     float reach = max(edge.x, edge.y);
     float bias = mix(0.0025, 0.0006, ndl);
     float z = p.z - bias;
+#ifdef SHADOW_SINGLE_TAP
+    float s = textureLod(uShadowMap, vec3(p.xy, z), 0.0);
+#else
     vec2 t = uShadowTexel * 0.75;
     // Two filtered taps: soft edges at half the cost of four. No mipmaps, so no derivatives.
-    float s = textureLod(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z), 0.0);
+    float s = 0.5 * (textureLod(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z), 0.0) +
+                     textureLod(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z), 0.0));
+#endif
     // Fade out towards the edge of the map instead of ending in a line.
-    return mix(s * 0.5, 1.0, clamp((reach - 0.8) * 5.0, 0.0, 1.0));
+    return mix(s, 1.0, clamp((reach - 0.8) * 5.0, 0.0, 1.0));
 }
 #endif
 

@@ -101,6 +101,7 @@ using namespace gl;
 struct GlBackend::Impl {
     bool ok = false;
     std::string error;
+    bool singleShadowTap = false;
     std::unordered_map<unsigned, Program> litPrograms;
     std::unordered_map<unsigned, std::string> failedPrograms;
     Program depthPlain, depthInstanced, fx, sky;
