@@ -82,6 +82,16 @@ public:
     }
 };
 
+// The card and its edit panel open from the pause screen, which draws itself last and locks the rest of
+// the driving screen: they go in front of it and keep their own controls usable.
+void OverThePause(GameObject* panel) {
+    if (!panel || !panel->activeSelf()) return;
+    auto* group = panel->GetComponent<engine::CanvasGroup>();
+    if (!group) group = panel->AddComponent<engine::CanvasGroup>();
+    group->ignoreParentGroups = true;
+    panel->transform()->SetAsLastSibling();
+}
+
 const std::vector<std::string> kCardStyles{"heading", "label", "value", "field", "placeholder", "button",
                                            "quiet", "menuButton", "ring"};
 
@@ -127,7 +137,9 @@ ProfileStats* BuildFarmProfileCard(engine::World& world, GameManager& gm) {
             card->*field = b.Words(row, c, "value", TextAnchor::MiddleRight);
         }
         b.Btn("FarmEditProfileButton", c, "button", [ref, gold] {
-            if (ref) ref->EditProfileWithGC(gold);
+            if (!ref) return;
+            ref->EditProfileWithGC(gold);
+            OverThePause(ref->ProfileCredForEditing.get());
         });
         // Closing the card returns to the pause screen when it came from there, otherwise to play.
         b.Btn("FarmCloseCardButton", c, "quiet",
@@ -173,7 +185,9 @@ ProfileStats* BuildFarmProfileCard(engine::World& world, GameManager& gm) {
         edit->SetActive(false);
 
         b.Btn("PauseProfileButton", pause->transform(), "button", [p = engine::Ref<GameObject>(cardPanel)] {
-            if (p) p->SetActive(true);
+            if (!p) return;
+            p->SetActive(true);
+            OverThePause(p.get());
         });
     });
     return card;

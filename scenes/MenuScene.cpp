@@ -798,7 +798,8 @@ void BuildMenuScene(engine::World& world) {
     const DataFile file("menu.json");
     const DataEntry root = file.root();
     const DataEntry ui = root["interface"];
-    const UiSheet sheet = ReadUiSheet(ui, ui["rects"].Keys(), {});
+    // The pop-ups' close buttons are made by the kit, which captions them from the sheet.
+    const UiSheet sheet = ReadUiSheet(ui, ui["rects"].Keys(), {"CloseNotEnoughCashButton", "CloseNoInternetButton"});
     const Backdrop backdrop = ReadBackdrop(root["backdrop"]);
     const MenuData data = ReadMenuData(root["menu"], FarmTractorCount());
     const FarmLook look = LoadFarmLook(); // the farm's colours and type

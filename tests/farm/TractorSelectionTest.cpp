@@ -4,6 +4,7 @@
 
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShopKeys.h"
+#include "platform/ui/UiTree.h"
 #include "tests/farm/MenuTestScene.h"
 
 namespace farm {
@@ -174,6 +175,18 @@ TEST_F(TractorSelectionTest, ANewPlayerBuysAChoosesAndPlaysThenANewGameWipesIt) 
     ASSERT_TRUE(Press("PauseProfileButton"));
     EXPECT_EQ(TextOf("FarmCardName"), "Robin");
     EXPECT_EQ(TextOf("FarmCardRank"), "RANK 1");
+    // The card opens in front of the pause screen, which locks the rest, and its buttons work there.
+    {
+        engine::GameObject* cardPanel = Object("ProfileStats");
+        const engine::Vector2 middle = cardPanel->GetComponent<engine::RectTransform>()->GetScreenRect().center();
+        engine::GameObject* hit = engine::RaycastUI(world, middle);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(hit->transform()->IsChildOf(cardPanel->transform())) << hit->name;
+        EXPECT_TRUE(Usable("FarmEditProfileButton"));
+        ASSERT_TRUE(Press("FarmCloseCardButton"));
+        EXPECT_FALSE(Active("ProfileStats"));
+        EXPECT_TRUE(Active("PausePanel"));
+    }
 
     // A while on the farm is progress; home, and a new game wipes it all.
     engine::Time::SetTimeScale(1);
