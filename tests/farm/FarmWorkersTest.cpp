@@ -314,13 +314,7 @@ TEST_F(AnimalTest, ACirclingAnimalOnlyTurnsOnTheGroundButStillMovesItsTarget) {
 
 class FarmWorkersOnTheFarm : public testing::FarmTest {
 protected:
-    void Load() {
-        world.services.network = engine::NetworkReachability::NotReachable;
-        scenes::RegisterAllScenes(world);
-        world.LoadScene(kFarmSceneIndex);
-        Frames(2);
-        gm = world.FindObjectOfType<GameManager>();
-    }
+    void Load() { gm = OpenFarm(); }
     std::vector<FarmerAnimation*> WorkersOf(const std::string& field) const {
         GameObject* f = world.Find(field);
         return f ? f->GetComponentsInChildren<FarmerAnimation>(true) : std::vector<FarmerAnimation*>{};
