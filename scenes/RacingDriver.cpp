@@ -179,6 +179,12 @@ DriverNumbers ReadDriverNumbers() {
     n.lookAhead = f["lookAhead"].FloatAbove0();
     n.shiftTime = f["shiftTime"].FloatAbove0();
     n.targetFollowRate = f["targetFollowRate"].FloatAbove0();
+    n.ikFullDistance = f["ikFullDistance"].FloatAbove0();
+    n.ikFarDistance = f["ikFarDistance"].FloatAbove0();
+    if (n.ikFarDistance < n.ikFullDistance) f["ikFarDistance"].Fail("expected at least ikFullDistance");
+    const float every = f["ikFarEvery"].FloatAbove0();
+    if (every != std::floor(every) || every > 60) f["ikFarEvery"].Fail("expected a whole number of frames, 1 to 60");
+    n.ikFarEvery = static_cast<int>(every);
     n.helmetFOV = f["helmetFOV"].FloatAbove0();
     n.helmetPitch = f["helmetPitch"].Float();
     n.suit = f["suit"].Colour();
@@ -299,6 +305,9 @@ GameObject* AddDriver(GameObject* car, engine::CarModel model, const DriverNumbe
     ik->maxLookSpeed = n.maxLookSpeed;
     ik->shiftTime = n.shiftTime;
     ik->targetFollowRate = n.targetFollowRate;
+    ik->ikFullDistance = n.ikFullDistance;
+    ik->ikFarDistance = n.ikFarDistance;
+    ik->ikFarEvery = n.ikFarEvery;
 
     // The helmet view: at the visor, looking a little down at the wheel. Switched on by the race camera.
     GameObject* eyes = Empty(w, "Helmet Camera", head, {0, 0.02f, 0.11f}, Quaternion::Euler(n.helmetPitch, 0, 0));

@@ -12,6 +12,8 @@ namespace racing {
 struct DriverNumbers {
     float steeringWheelRotation = 110, maxLookRight = 1.2f, maxLookLeft = -1.2f, minLookSpeed = 0.8f, maxLookSpeed = 3,
           lookAhead = 4, shiftTime = 0.35f, targetFollowRate = 25, helmetFOV = 72, helmetPitch = 10;
+    float ikFullDistance = 30, ikFarDistance = 90; // metres from the camera: every frame, then thinned
+    int ikFarEvery = 4;                            // frames per IK pass when thinned
     engine::Color suit{0.12f, 0.3f, 0.66f, 1}, trim{0.95f, 0.95f, 0.95f, 1}, gloves{0.1f, 0.1f, 0.11f, 1},
         visor{0.08f, 0.1f, 0.14f, 1};
 };

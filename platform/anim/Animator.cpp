@@ -192,6 +192,7 @@ void Animator::SetLookAtPosition(Vector3 p) { lookAt_ = p; }
 void Animator::SetLookAtWeight(float w) { lookWeight_ = std::isfinite(w) ? Mathf::Clamp01(w) : 0.f; }
 
 void Animator::IKPass(bool posed) {
+    if (!ikEnabled) return;
     const bool anyLimb = ikHead || std::any_of(ikLimbs.begin(), ikLimbs.end(), [](const IKLimb& l) { return l.end; });
     if (!anyLimb) return;
     if (!restTaken_) {

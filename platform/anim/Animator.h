@@ -112,6 +112,9 @@ public:
     // The figure for the IK pass. Goals are cleared before every pass; receivers set them again.
     std::array<IKLimb, 4> ikLimbs; // indexed by AvatarIKGoal
     Ref<Transform> ikHead;
+    // Off: the IK pass is left out and the limbs keep the pose of the last pass (a figure too far
+    // away or out of view to be worth solving).
+    bool ikEnabled = true;
     void SetIKPosition(AvatarIKGoal goal, Vector3 position);
     void SetIKPositionWeight(AvatarIKGoal goal, float weight);
     void SetIKRotation(AvatarIKGoal goal, Quaternion rotation);

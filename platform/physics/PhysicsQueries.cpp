@@ -2,6 +2,121 @@
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace engine {
+namespace {
+
+// Where a ray from `from` to `to` (world) first enters a box or sphere placed at `xf`, as a fraction
+// of the ray, with the world normal there. Missed, or started inside: false (as Bullet's convex cast,
+// which reports no hit from inside). `known` is false for other shapes.
+bool RayPrimitive(const btCollisionShape* shape, const btTransform& xf, const btVector3& from, const btVector3& to,
+                  bool& known, btScalar& fraction, btVector3& normal) {
+    known = true;
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const btVector3 o = xf.invXform(from), d = xf.invXform(to) - o;
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        btScalar side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (o[i] < -h[i] || o[i] > h[i]) return false;
+                continue;
+            }
+            const btScalar inv = 1 / d[i];
+            btScalar t0 = (-h[i] - o[i]) * inv, t1 = (h[i] - o[i]) * inv;
+            btScalar s = -1;
+            if (t0 > t1) std::swap(t0, t1), s = 1;
+            if (t0 > enter) enter = t0, axis = i, side = s;
+            leave = std::min(leave, t1);
+            if (enter > leave) return false;
+        }
+        if (axis < 0) return false; // started inside
+        btVector3 n(0, 0, 0);
+        n[axis] = side;
+        fraction = enter;
+        normal = xf.getBasis() * n;
+        return true;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 o = from - xf.getOrigin(), d = to - from;
+        const btScalar a = d.length2(), b = o.dot(d), c = o.length2() - r * r;
+        if (c <= 0 || a <= 0) return false; // started inside, or no ray
+        const btScalar disc = b * b - a * c;
+        if (disc < 0) return false;
+        const btScalar t = (-b - std::sqrt(disc)) / a;
+        if (t < 0 || t > 1) return false;
+        fraction = t;
+        normal = (o + d * t) / r;
+        return true;
+    }
+    default: known = false; return false;
+    }
+}
+
+// The broadphase walk of a query ray. Boxes and spheres, alone or as the parts of a body, are met
+// exactly here (Bullet's general convex cast costs a hundred times more); other shapes go to Bullet.
+struct QueryRay final : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform fromT, toT;
+    btCollisionWorld::RayResultCallback& cb;
+
+    QueryRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {
+        fromT.setIdentity();
+        fromT.setOrigin(f);
+        toT.setIdentity();
+        toT.setOrigin(t);
+        const btVector3 dir = (t - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(t - f);
+    }
+
+    void Report(const btCollisionObject* o, int part, btScalar fraction, const btVector3& normal) {
+        if (fraction >= cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = part;
+        btCollisionWorld::LocalRayResult r(o, part >= 0 ? &info : nullptr, normal, fraction);
+        cb.addSingleResult(r, true);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& xf = o->getWorldTransform();
+        bool known = false;
+        btScalar fraction = 1;
+        btVector3 normal;
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int n = compound->getNumChildShapes();
+            bool simple = n <= 16;
+            for (int i = 0; simple && i < n; ++i) {
+                const int type = compound->getChildShape(i)->getShapeType();
+                simple = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
+            }
+            if (simple) {
+                for (int i = 0; i < n; ++i)
+                    if (RayPrimitive(compound->getChildShape(i), xf * compound->getChildTransform(i), from, to, known,
+                                     fraction, normal))
+                        Report(o, i, fraction, normal);
+                return true;
+            }
+        } else if (RayPrimitive(shape, xf, from, to, known, fraction, normal)) {
+            Report(o, -1, fraction, normal);
+            return true;
+        }
+        if (!known) btCollisionWorld::rayTestSingle(fromT, toT, o, shape, xf, cb);
+        return true;
+    }
+};
+
+} // namespace
 
 void PhysicsWorld::Impl::FillHit(RaycastHit& out, ColliderRec* r, const btVector3& from, const btVector3& to, float fraction,
              const btVector3& normal, int triangle) const {
@@ -63,7 +178,8 @@ bool PhysicsWorld::Impl::CastRay(Vector3 origin, Vector3 direction, float maxDis
     cb.mask = layerMask;
     cb.triggers = HitTriggers(query);
     cb.all = all;
-    dyn.rayTest(cb.from, cb.to, cb);
+    QueryRay ray(cb.from, cb.to, cb);
+    broadphase.rayTest(cb.from, cb.to, ray);
     return true;
 }
 

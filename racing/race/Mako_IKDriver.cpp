@@ -1,12 +1,15 @@
 #include "racing/race/Mako_IKDriver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkIdentity.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/TouchControls.h"
 #include "platform/vehicle/VehicleController.h"
@@ -75,6 +78,9 @@ void Mako_IKDriver::Start() {
     if (Transform* w = steeringW.get()) leftHome_ = InFigure(w);
     if (Transform* e = rightHandTarget.get()) rightHome_ = InFigure(e);
     homes_ = steeringW && rightHandTarget;
+    // Thinned figures take their turns on different frames.
+    const Transform* carT = transform()->parent() ? transform()->parent() : transform();
+    phase_ = static_cast<std::uint64_t>(std::hash<std::string>{}(carT->gameObject()->name));
     TargetShifter();
     if (!gearText && source_ == Source::Player)
         if (engine::GameObject* label = w.Find(kGearText)) gearText = label->GetComponent<engine::Text>();
@@ -137,8 +143,39 @@ void Mako_IKDriver::Update() {
     // The right foot on the pedal the input asks for.
     Transform* foot = verticalInput > 0.05f ? rightFootGas.get() : verticalInput < -0.05f ? rightFootBrake.get() : rightFootIdle.get();
     if (foot) rightFootObj = foot;
+
+    detail_ = Judge();
+    bool pass = detail_ == Detail::Full;
+    if (detail_ == Detail::Thinned) {
+        const int every = std::max(1, ikFarEvery);
+        pass = (gameObject()->world().time.frameCount + phase_) % static_cast<std::uint64_t>(every) == 0;
+    }
+    pendingDt_ += dt;
+    if (engine::Animator* a = animator.get()) a->ikEnabled = pass;
+    if (!pass) return;
     ChooseGrips();
-    MoveTargets(dt);
+    MoveTargets(std::exchange(pendingDt_, 0.f));
+}
+
+// Seen from the camera drawing the frame: near and in view, farther, or not worth solving. The
+// camera's own car (the helmet view sits in it) is always near.
+Mako_IKDriver::Detail Mako_IKDriver::Judge() const {
+    const engine::Camera* cam = engine::Camera::main();
+    if (!cam) return Detail::Full;
+    const Transform* eye = cam->transform();
+    const Transform* car = transform()->parent() ? transform()->parent() : transform();
+    if (eye->IsChildOf(car)) return Detail::Full;
+    const Vector3 to = car->position() - eye->position();
+    const float d = to.magnitude();
+    constexpr float kCarRadius = 3.f; // a car is in view while any of it may be
+    if (d > kCarRadius) {
+        // A cone as wide as the view across (up to a wide screen), plus the car's own size.
+        const float half = std::min(85.f, cam->fieldOfView * std::max(1.f, cam->aspect()) * 0.5f + 5.f);
+        const float slack = std::asin(std::min(1.f, kCarRadius / d)) * engine::Mathf::Rad2Deg;
+        if (Vector3::Angle(eye->forward(), to) > half + slack) return Detail::Off;
+    }
+    if (!(d <= ikFarDistance)) return Detail::Off;
+    return d <= ikFullDistance ? Detail::Full : Detail::Thinned;
 }
 
 // As the wheel turns, each hand moves on to the grip nearest where it holds the wheel at rest, so the

@@ -3,6 +3,7 @@
 // lever for a moment at each gear change), feet on the pedals, the head looking into the turn, the
 // steering wheel turning with the input. The local player's car follows the axes and the gear label;
 // a computer car its own driving; a remote car in a networked game its synchronised input.
+#include <cstdint>
 #include <string>
 
 #include "platform/anim/Animator.h"
@@ -51,6 +52,13 @@ public:
     std::string gameMode;
     float shiftTime = 0.35f;    // seconds the right hand stays on the lever
     float targetFollowRate = 25; // how fast a target closes on its object, per second
+    // How much of the figure is worked out, by the car's place seen from the drawing camera: every
+    // frame within `ikFullDistance` metres and in view; every `ikFarEvery` frames within
+    // `ikFarDistance`; not at all beyond that or out of view (the last pose stays).
+    float ikFullDistance = 30, ikFarDistance = 90;
+    int ikFarEvery = 4;
+    enum class Detail { Full, Thinned, Off };
+    Detail detail() const { return detail_; }
 
     void Start() override;
     void Update() override;
@@ -70,7 +78,11 @@ private:
     void MoveTargets(float dt);
     void ChooseGrips();
     engine::Vector3 InFigure(const engine::Transform* t, engine::Quaternion* rotation = nullptr) const;
+    Detail Judge() const;
     Source source_ = Source::Player;
+    Detail detail_ = Detail::Full;
+    float pendingDt_ = 0; // frame time since the targets last moved
+    std::uint64_t phase_ = 0;
     engine::Ref<engine::VehicleController> car_;
     // Where each hand holds the wheel at rest (figure space); a hand takes the grip nearest it.
     engine::Vector3 leftHome_, rightHome_;

@@ -195,3 +195,65 @@ TEST_F(PhysicsTest, BadInputIsRefusedWithoutHarm) {
 
 } // namespace
 } // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Rays on boxes and spheres, alone, turned, scaled and as the parts of a body: where they enter, the
+// face's normal, the collider met; from inside or past the edge nothing.
+TEST_F(PhysicsTest, RaysMeetBoxesAndSpheresExactly) {
+    Physics::gravity = Vector3::zero();
+    GameObject* turned = Box("turned", {0, 0, 0}, {2, 1, 1}, Motion::Static, false, false);
+    turned->transform()->SetRotation(Quaternion::Euler(0, 0, 90)); // 2 m tall, 1 m across
+    world.BeginBuild();
+    GameObject* ball = world.CreateGameObject("ball");
+    ball->transform()->localPosition = {0, 0, 10};
+    ball->transform()->localScale = {2, 2, 2};
+    ball->AddComponent<SphereCollider>(); // radius 1 after scale
+    GameObject* cart = world.CreateGameObject("cart");
+    cart->transform()->localPosition = {0, 0, 20};
+    cart->AddComponent<BoxCollider>()->size = Vector3::one();
+    cart->AddComponent<Rigidbody>();
+    GameObject* load = world.CreateGameObject("load");
+    load->transform()->SetParent(cart->transform(), false);
+    load->transform()->localPosition = {0, 2, 0};
+    load->AddComponent<SphereCollider>()->radius = 0.5f;
+    world.EndBuild();
+    Steps(1);
+    struct Case {
+        const char* name;
+        Vector3 from, dir;
+        const char* hit; // null: nothing
+        float distance;
+        Vector3 normal;
+    } cases[] = {
+        {"box side", {-5, 0.3f, 0}, {1, 0, 0}, "turned", 4.5f, {-1, 0, 0}},
+        {"box top, turned", {0, 5, 0}, {0, -1, 0}, "turned", 4.f, {0, 1, 0}},
+        {"box slanted", {-4.5f, 0, -5}, {1, 0, 1}, "turned", 6.364f, {0, 0, -1}},
+        {"box edge missed", {-5, 1.05f, 0.6f}, {1, 0, 0}, nullptr, 0, {}},
+        {"box from inside", {0, 0.2f, 0}, {1, 0, 0}, nullptr, 0, {}},
+        {"sphere", {0, 5, 10}, {0, -1, 0}, "ball", 4.f, {0, 1, 0}},
+        {"sphere off centre", {-5, 0.6f, 10}, {1, 0, 0}, "ball", 5.f - 0.8f, {-0.8f, 0.6f, 0}},
+        {"sphere grazed past", {-5, 1.01f, 10}, {1, 0, 0}, nullptr, 0, {}},
+        {"body's box part", {-5, 0, 20}, {1, 0, 0}, "cart", 4.5f, {-1, 0, 0}},
+        {"body's sphere part", {0, 5, 20}, {0, -1, 0}, "load", 2.5f, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        const bool met = Physics::Raycast(c.from, c.dir, hit, 50.f);
+        ASSERT_EQ(met, c.hit != nullptr);
+        if (!met) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name, c.hit);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(Vector3::Distance(hit.normal, c.normal), 0.f, 1e-3f);
+        EXPECT_NEAR(Vector3::Distance(hit.point, c.from + c.dir.normalized() * c.distance), 0.f, 1e-3f);
+    }
+    // Down through the body: the sphere part first, then the box part.
+    std::vector<std::string> names;
+    for (const RaycastHit& h : Physics::RaycastAll({0, 5, 20}, Vector3::down(), 50.f)) names.push_back(h.collider->gameObject()->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"load", "cart"}));
+}
+
+} // namespace
+} // namespace physics_test

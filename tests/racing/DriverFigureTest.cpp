@@ -131,5 +131,54 @@ TEST_F(DriverFigureTest, TheRightFootGoesToThePedalTheInputAsksFor) {
     EXPECT_GT(Gap(Part("Right Hand"), Part("Grip E")), kReach);
 }
 
+// How much of the figure is solved follows where the drawing camera sees the car from: every frame
+// near and in view, one frame in `ikFarEvery` farther off, never out of view or beyond the far limit.
+TEST_F(DriverFigureTest, TheFigureIsSolvedAsOftenAsTheCameraCanSeeIt) {
+    world.BeginBuild();
+    auto* cam = world.CreateGameObject("Main Camera")->AddComponent<engine::Camera>();
+    world.EndBuild();
+    const Vector3 car0 = car->transform()->position();
+    const Vector3 back = car->transform()->forward() * -1.f;
+    const struct {
+        const char* name;
+        float distance;
+        bool facing;
+        Mako_IKDriver::Detail detail;
+        int passesIn8;
+    } cases[] = {
+        {"close behind", 8, true, Mako_IKDriver::Detail::Full, 8},
+        {"farther", 60, true, Mako_IKDriver::Detail::Thinned, 2},
+        {"close, looking away", 8, false, Mako_IKDriver::Detail::Off, 0},
+        {"beyond the far limit", 200, true, Mako_IKDriver::Detail::Off, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector3 eye = car0 + back * c.distance + Vector3{0, 2, 0};
+        cam->transform()->SetPosition(eye);
+        cam->transform()->LookAt(c.facing ? car0 : eye - (car0 - eye));
+        engine::Input::SetAxis("Horizontal", 0);
+        Seconds(1);
+        int passes = 0;
+        const Vector3 handWas = Part("Left Hand")->position();
+        engine::Input::SetAxis("Horizontal", 1); // the wheel turns: a solved figure follows it
+        for (int i = 0; i < 8; ++i) {
+            Seconds(1 / 60.0);
+            passes += ik->animator->ikEnabled ? 1 : 0;
+        }
+        EXPECT_EQ(ik->detail(), c.detail);
+        EXPECT_EQ(passes, c.passesIn8);
+        Seconds(1.5);
+        const bool moved = (Part("Left Hand")->position() - handWas).magnitude() > 1e-3f;
+        EXPECT_EQ(moved, c.detail != Mako_IKDriver::Detail::Off) << "a figure out of sight keeps its last pose";
+        if (moved) EXPECT_LT(Gap(Part("Left Hand"), ik->leftHandObj.get()), kReach);
+    }
+    // The helmet view sits in the car: always solved.
+    cam->SetEnabled(false);
+    Part("Helmet Camera")->GetComponent<engine::Camera>()->SetEnabled(true);
+    Seconds(0.5);
+    EXPECT_EQ(ik->detail(), Mako_IKDriver::Detail::Full);
+    EXPECT_LT(Gap(Part("Left Hand"), ik->leftHandObj.get()), kReach);
+}
+
 } // namespace
 } // namespace racing
