@@ -56,6 +56,9 @@ HudData LoadHudData(const DataFile& file) {
     d.jobVerbs = ByJob(t["jobs"]);
     d.hitchStep = t["hitch"].Text();
     d.fieldSteps = ByJob(t["toField"]);
+    d.otherSteps = ByJob(t["switchTo"]);
+    d.waitStep = t["wait"].Text();
+    d.doneStep = t["done"].Text();
     const DataEntry a = root["attached"];
     d.attachedText = a["text"].Text();
     d.attachedSeconds = Seconds(a["seconds"]);
@@ -86,11 +89,12 @@ public:
         PriceCountdown();
         BoardBalances();
         Reversing();
-        // Under every panel: a panel opened over the driving screen covers its read-outs.
+        // Under every panel: a panel opened over the driving screen covers its read-outs, the corner
+        // minimap and the map button. The full-screen map (with its button) goes right above them.
         Transform* controls = gm.TractorControls->transform();
         int at = 0;
         while (at < canvas->childCount() && canvas->GetChild(at) != controls) ++at;
-        for (const char* name : {"Wallet", "TaskLine", "AttachedNotice", "PricesChip"})
+        for (const char* name : {"Wallet", "TaskLine", "AttachedNotice", "PricesChip", "CornerMap", "MapRoot"})
             if (Transform* t = canvas->Find(name)) t->SetSiblingIndex(++at);
     }
 
@@ -153,6 +157,11 @@ private:
         line->JobVerbs = hud.jobVerbs;
         line->HitchStep = hud.hitchStep;
         line->FieldSteps = hud.fieldSteps;
+        line->OtherSteps = hud.otherSteps;
+        line->WaitStep = hud.waitStep;
+        line->DoneStep = hud.doneStep;
+        for (const auto& field : gm.AllFields)
+            if (field) line->Fields.push_back(field->FieldName());
     }
 
     void Attached() {

@@ -19,7 +19,8 @@ struct HudData {
     float changeSeconds = 2.5f;
     engine::Color cash, gold, silver, gain, spend;
     std::array<std::string, 5> jobVerbs, fieldSteps; // by JobToDo
-    std::string hitchStep;
+    std::array<std::string, 5> otherSteps; // by JobToDo
+    std::string hitchStep, waitStep, doneStep;
     std::string attachedText;
     float attachedSeconds = 2.5f;
     float reverseRange = 14, reverseSlowSpeed = 8, reverseHoldSeconds = 1;

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "farm/gameplay/GameManager.h"
 #include "farm/gameplay/HudNotice.h"
@@ -138,7 +140,12 @@ TEST_F(FirstMinutes, TheTaskLineAlwaysSaysTheNextStep) {
          },
          "Sow Field 10 \u2014 1:5"},
         {"the job over", [] { keys::TimerStarts.Set(0); }, "Take the seeder to a ploughed field"},
-        {"driving the harvester", [] { GameManager::selectedVehicleID = GameManager::HarvesterIndex; }, "Drive into a ripe field to harvest"},
+        {"driving the harvester to a ripe field",
+         [] {
+             keys::CurrentStatus("Field7").Set("canstartharvesting");
+             GameManager::selectedVehicleID = GameManager::HarvesterIndex;
+         },
+         "Drive into a ripe field to harvest"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -148,6 +155,52 @@ TEST_F(FirstMinutes, TheTaskLineAlwaysSaysTheNextStep) {
     }
     EXPECT_EQ(TaskLine::FieldLabel("Field 3"), "Field 3");
     EXPECT_EQ(TaskLine::FieldLabel("Orchard"), "Orchard");
+}
+
+// The next step names only work some field's stored status allows now; else the next work in the
+// crop's cycle, or waiting.
+TEST_F(FirstMinutes, TheTaskLinesNextStepFollowsTheFieldsStoredStatus) {
+    Load();
+    const std::optional<JobToDo> none, plough = JobToDo::plowing, sprayer = JobToDo::spraying,
+                                       harvester = JobToDo::harvesting, trolley = JobToDo::selling;
+    struct Case {
+        const char* state;
+        std::optional<JobToDo> in; // the machine on, or the harvester driven
+        std::map<std::string, std::string> fields; // the rest are barren
+        bool grownForSpraying;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the plough on, a fresh field", plough, {{"Field2", "fresh"}}, false, "Take the plough to a fresh field"},
+        {"just sprayed, nothing else", sprayer, {{"Field1", "sprayed"}}, false, "Wait for the crops to grow"},
+        {"just sprayed, a fresh field", sprayer, {{"Field1", "sprayed"}, {"Field5", "fresh"}}, false,
+         "Hitch the plough: a field is fresh"},
+        {"the sprayer on, a crop up", sprayer, {{"Field1", "seeded"}}, true, "Take the sprayer to a sown field"},
+        {"the sprayer on, a crop not up yet", sprayer, {{"Field1", "seeded"}}, false, "Wait for the crops to grow"},
+        {"sold, the field harvested", harvester, {{"Field1", "harvested"}}, false, "Hitch the trolley: a field is harvested"},
+        {"the harvester, a crop ripe", harvester, {{"Field3", "canstartharvesting"}}, false,
+         "Drive into a ripe field to harvest"},
+        {"just cleared, a fresh field", trolley, {{"Field2", "fresh"}}, false, "Hitch the plough: a field is fresh"},
+        {"just cleared, a ploughed field", trolley, {{"Field2", "soiled"}}, false, "Hitch the seeder: a field is ploughed"},
+        {"just cleared, every field", trolley, {}, false, "Every field is cleared"},
+        {"nothing on, a ripe field only", none, {{"Field4", "canstartharvesting"}}, false,
+         "Take the harvester: a crop is ripe"},
+        {"nothing on, a fresh field", none, {{"Field4", "fresh"}}, false, "Back up into a machine to hitch it"},
+    };
+    const int tractorID = GameManager::selectedVehicleID;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        for (const auto& field : gm->AllFields) {
+            const std::string& name = field->FieldName();
+            keys::CurrentStatus(name).Set(c.fields.count(name) ? c.fields.at(name) : "barren");
+            keys::CropIsfullyGrownForSpraying(name).Set(c.grownForSpraying);
+        }
+        const bool harvesting = c.in == harvester;
+        GameManager::selectedVehicleID = harvesting ? GameManager::HarvesterIndex : tractorID;
+        keys::MachineAttached.Set(c.in && !harvesting ? 1 : 0);
+        if (c.in && !harvesting) GameManager::Job = *c.in;
+        EXPECT_EQ(task->Text(), c.line);
+    }
 }
 
 TEST_F(FirstMinutes, AHitchIsConfirmedByTheMachinesNameForAFewSeconds) {

@@ -157,6 +157,30 @@ TEST_F(TutorialTest, LaterStartsShowNoIntroAndNoHint) {
     }
 }
 
+// Where an object stands among the driving screen's layers: the index of its ancestor on the canvas.
+int Layer(const GameObject* go) {
+    const engine::Transform* t = go->transform();
+    while (t->parent() && t->parent()->parent()) t = t->parent();
+    return t->GetSiblingIndex();
+}
+
+TEST_F(TutorialTest, EveryPanelCoversTheMinimapAndTheMapButtonWhileTheBigMapStaysOverTheDrivingScreen) {
+    LoadFarm();
+    engine::Transform* canvas = gm->TractorControls->transform()->parent();
+    auto layer = [&](const std::string& name) {
+        for (auto* rt : canvas->gameObject()->GetComponentsInChildren<engine::RectTransform>(true))
+            if (rt->gameObject()->name == name) return Layer(rt->gameObject());
+        ADD_FAILURE() << "no " << name;
+        return -1;
+    };
+    const int controls = Layer(gm->TractorControls.get());
+    for (const char* readOut : {"Wallet", "TaskLine", "CornerMap", "MapButton", "BigMapParent"}) {
+        SCOPED_TRACE(readOut);
+        EXPECT_GT(layer(readOut), controls);
+        for (const char* panel : {"TutorialPanel", "PausePanel", "SeedsPanel"}) EXPECT_LT(layer(readOut), layer(panel)) << panel;
+    }
+}
+
 // ------------------------------------------------------------------ pause screen
 
 class PauseTest : public TutorialTest {
@@ -204,7 +228,7 @@ TEST_F(PauseTest, WhileItIsUpNothingBehindItCanBePressedOrResumeTime) {
     ASSERT_TRUE(Press("SeedRatesButton")); // the price board open when the game is paused
     ASSERT_TRUE(Press("PauseButton"));
     ASSERT_EQ(engine::Time::timeScale(), 0.f);
-    for (const char* behind : {"SeedRatesButton", "RescueButton", "FreeCoinsButton", "PauseButton", "CloseSeedsButton"})
+    for (const char* behind : {"SeedRatesButton", "RescueButton", "FreeCoinsButton", "PauseButton", "CloseSeedsButton", "MapButton"})
         EXPECT_FALSE(Press(behind)) << behind;
     GameObject* seeds = world.Find("SeedsPanel");
     ASSERT_NE(seeds, nullptr);
