@@ -154,6 +154,8 @@ private:
         GameObject* box = Box("TaskLine", canvas);
         auto* line = box->AddComponent<TaskLine>();
         line->Line = Text("TaskText", box->transform(), "hudText", TextAnchor::MiddleCenter);
+        // Two lines fit the box; a longer job or step shrinks rather than runs onto its edge.
+        line->Line->resizeTextForBestFit = true;
         line->JobVerbs = hud.jobVerbs;
         line->HitchStep = hud.hitchStep;
         line->FieldSteps = hud.fieldSteps;
