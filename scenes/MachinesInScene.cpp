@@ -236,7 +236,8 @@ MachineryData LoadMachineryData(const DataFile& file) {
             for (int k = 0; k < static_cast<int>(std::size(looks)); ++k)
                 if (look == looks[k]) md.paintLook = k;
             if (md.paintLook < 0) paint["look"].Fail("expected fresh, soiled, seeded, sprayed, harvested or barren");
-            md.paintWidth = paint["width"].FloatAbove0();
+            // A towed machine paints as wide as it works, so the ground shows what its rows count.
+            md.paintWidth = job == JobToDo::harvesting ? paint["width"].FloatAbove0() : md.workWidth;
             md.paintSeconds = paint["seconds"].FloatAbove0();
         }
     }

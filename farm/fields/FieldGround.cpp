@@ -97,8 +97,10 @@ int FieldGround::Stamp(engine::MeshRenderer& tile, float u, float v, float width
     // The mark's radii in texels: round on the ground whatever the tile's proportions.
     float ru = static_cast<float>(pixels) / 2.f, rv = ru;
     if (widthMetres > 0 && size.x > 0 && size.y > 0) {
-        ru = widthMetres / 2.f / size.x * static_cast<float>(w);
-        rv = widthMetres / 2.f / size.y * static_cast<float>(h);
+        // The width is painted in full; the ragged rim lies outside it.
+        const float rim = 1.f / std::sqrt(1.f - kSoftRim);
+        ru = widthMetres / 2.f / size.x * static_cast<float>(w) * rim;
+        rv = widthMetres / 2.f / size.y * static_cast<float>(h) * rim;
     }
     if (!(ru >= 0.5f) || !(rv >= 0.5f)) return 0;
     ru = std::min(ru, static_cast<float>(w));

@@ -12,7 +12,8 @@ class FieldGround final : public engine::Component {
 public:
     // The tile's own picture, made from the look it shows now; null when it shows no picture.
     engine::Texture2D* OwnTexture(engine::MeshRenderer& tile);
-    // Paints `brush` in a round mark `widthMetres` across (or `pixels` texels when that is 0)
+    // Paints `brush` in a round mark `widthMetres` across in full, a ragged rim outside it (or
+    // `pixels` texels across when that is 0)
     // centred on (u, v) of `tile`, into the neighbouring tiles where it reaches past the edge. The
     // brush is laid out on the tiles' own texel grid, so marks join up. Returns the texels written.
     int Stamp(engine::MeshRenderer& tile, float u, float v, float widthMetres, int pixels,

@@ -87,6 +87,20 @@ TEST_F(GroundPaintingTest, AMarkLandsOnThisGroundOnlyInsideItsPictureAndGoesWith
     EXPECT_NE(Tile(a, 0)->sharedMaterial->mainTexture.get(), left) << "a fresh picture of the look it shows";
 }
 
+TEST_F(GroundPaintingTest, AMarksWholeWidthIsPaintedAndOnlyItsRimIsRagged) {
+    // 4 m across in the middle of a 10 m tile of 32 texels: 12.8 texels.
+    a->Stamp(*Tile(a, 0), 0.5f, 0.5f, 4.f, 0, *brush);
+    const engine::Texture2D& t = *Tile(a, 0)->sharedMaterial->mainTexture;
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}})
+        for (int k = -6; k <= 5; ++k) {
+            const int x = 16 + k * dx, y = 16 + k * dy;
+            // Within the width along a row, a column or (nearly) a diagonal.
+            if (std::hypot((x + 0.5f - 16) * dx, (y + 0.5f - 16) * dy) > 6.2f) continue;
+            EXPECT_GT(t.GetPixel(x, y).r, 0.5f) << x << "," << y;
+        }
+    EXPECT_LT(Red(t), 32 * 32 / 4) << "the rim stays close to the width";
+}
+
 // ------------------------------------------------------------------ on the farm
 
 class PaintingOnTheFarm : public testing::FarmTest {
