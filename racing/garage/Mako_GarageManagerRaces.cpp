@@ -4,6 +4,7 @@
 #include "platform/engine/NumberFormat.h"
 #include "platform/engine/WholeNumbers.h"
 #include "platform/engine/World.h"
+#include "platform/ui/Button.h"
 #include "racing/garage/GarageShow.h"
 #include "racing/garage/Mako_GarageManager.h"
 #include "racing/garage/RacingKeys.h"
@@ -12,6 +13,17 @@
 namespace racing {
 
 using engine::NumberFormat;
+
+namespace {
+// A button looks as usable as it is: the one carrying `caption`, greyed when pressing it does nothing.
+void Usable(const engine::Ref<engine::Text>& caption, bool on) {
+    for (engine::Transform* t = caption ? caption->transform() : nullptr; t; t = t->parent())
+        if (auto* button = t->gameObject()->GetComponent<engine::Button>()) {
+            button->interactable = on;
+            return;
+        }
+}
+} // namespace
 
 void Mako_GarageManager::Button_RaceSelection() {
     if (Shown(uI.garageWindow)) {
@@ -52,12 +64,15 @@ void Mako_GarageManager::BrowseRace(int step) {
     if (rd.raceLocked[r]) {
         Say(uI.unlockLevelButtonText, "Unlock\n" + NumberFormat::C0(rd.unlockAmount[r]));
         Say(uI.selectRaceText, lockButtonText);
+        Usable(uI.selectRaceText, false);
+        Usable(uI.unlockLevelButtonText, currency >= rd.unlockAmount[r]);
         Show(uI.raceLockedIcon, true);
         Say(uI.unlockLevelText, "Unlock " + rd.raceNames[r] + "\nfor\n" + NumberFormat::C0(rd.unlockAmount[r]));
         if (step > 0) Show(uI.raceDetails, false);
     } else {
         Show(uI.raceDetailsWindow, true);
         Say(uI.selectRaceText, "Select Race");
+        Usable(uI.selectRaceText, true);
         Show(uI.raceLockedIcon, false);
         CalculateRewardText();
         // An open race always shows its laps, racers and prizes, whichever way it was reached.
@@ -130,6 +145,7 @@ void Mako_GarageManager::AcceptPurchaseUnlockRace() {
     Show(uI.raceLockedIcon, false);
     Show(uI.raceDetailsWindow, true);
     Say(uI.selectRaceText, "Select Race");
+    Usable(uI.selectRaceText, true);
     // The race just opened is raced next: its laps, racers and own prizes show.
     Show(uI.raceDetails, true);
     CalculateRewardText();

@@ -272,7 +272,8 @@ void Mako_SceneManager::Tick(float dt) {
             }
         }
     }
-    SetText(ui.timerText, GenTimeSpanFromSeconds(gameTime));
+    // The clock stops at the player's finish; the others' times still run on gameTime.
+    SetText(ui.timerText, GenTimeSpanFromSeconds(racerInfo[0].finishedRace ? finishTime : gameTime));
 
     // The arrow to the next waypoint and the wrong-way warning.
     GameObject* car = racerInfo[0].racer.get();

@@ -29,6 +29,8 @@ TEST_F(RacesTest, BrowsingShowsLocksAndPricesAndWrapsRound) {
     EXPECT_EQ(TextOf(gm->uI.unlockLevelButtonText), "Unlock\n$5,000");
     EXPECT_EQ(TextOf(gm->uI.unlockLevelText), "Unlock Desert Dash\nfor\n$5,000");
     EXPECT_EQ(TextOf(gm->uI.selectRaceText), "Locked");
+    EXPECT_FALSE(Usable("Select Race Button")) << "a locked race's start button looks as it is";
+    EXPECT_TRUE(Usable("unlockRaceButton")) << "15,000 covers 5,000";
     EXPECT_FALSE(Active("raceDetails")) << "next onto a locked race hides the details";
     EXPECT_TRUE(gm->raceImage[1]->activeSelf());
     EXPECT_FALSE(gm->raceImage[0]->activeSelf());
@@ -40,6 +42,12 @@ TEST_F(RacesTest, BrowsingShowsLocksAndPricesAndWrapsRound) {
     EXPECT_EQ(gm->raceNumber, 0);
     EXPECT_TRUE(Active("raceDetails"));
     EXPECT_EQ(TextOf(gm->uI.selectRaceText), "Select Race");
+    EXPECT_TRUE(Usable("Select Race Button"));
+    // Too little to unlock: the unlock button is greyed too.
+    gm->currency = 4999;
+    Press("Next Race");
+    EXPECT_FALSE(Usable("unlockRaceButton"));
+    Press("Previous Race");
     Press("Races Back");
     EXPECT_TRUE(Active("garageWindow"));
     EXPECT_TRUE(Active("nextCarButton"));
@@ -109,6 +117,7 @@ TEST_F(RacesTest, UnlockingPaysOnceAndOnlyWhenCovered) {
     EXPECT_FALSE(RaceData::Shared().raceLocked[1]);
     EXPECT_FALSE(Active("raceLockedIcon"));
     EXPECT_EQ(TextOf(gm->uI.selectRaceText), "Select Race");
+    EXPECT_TRUE(Usable("Select Race Button")) << "unlocked: it can be started";
     EXPECT_TRUE(Active("raceDetails")) << "the race just opened can be set up and raced";
     EXPECT_EQ(TextOf(gm->uI.rewardText), "\n$1,080\n$600\n$300");
     // An unlocked race is never offered again, nor paid for by a stale confirmation.
@@ -128,9 +137,10 @@ TEST_F(RacesTest, UnlockingPaysOnceAndOnlyWhenCovered) {
 }
 
 TEST_F(RacesTest, ALaunchHandsTheRaceItsNumberRewardsAndMode) {
-    // A locked race does not start.
+    // A locked race does not start: its button is not usable, nor does the call start it.
     Press("Next Race");
-    Press("Select Race Button");
+    EXPECT_FALSE(Usable("Select Race Button"));
+    gm->SelectRace();
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(keys::GameMode.text));
     EXPECT_EQ(world.activeScene().name, "Garage");
 

@@ -58,6 +58,11 @@ protected:
         Frames(1);
     }
     bool Active(const std::string& name) const { return world.Find(name) != nullptr; }
+    bool Usable(const std::string& name) const {
+        engine::GameObject* go = world.Find(name);
+        auto* b = go ? go->GetComponent<engine::Button>() : nullptr;
+        return b && b->IsUsable();
+    }
     std::string TextOf(const engine::Ref<engine::Text>& t) const { return t ? t->text : "(none)"; }
 
     engine::World world;

@@ -279,6 +279,14 @@ TEST_P(FinishTable, PaysByPlaceKeepsTheFasterTimeAndUnlocksTheNextRace) {
     const std::string next = c.race + 1 < 5 ? rd.raceNames[static_cast<size_t>(c.race + 1)] : "none";
     EXPECT_EQ(keys::RaceLock(next).Get() == keys::kUnlocked, c.unlocksNext);
     EXPECT_EQ(keys::RaceNumber.Get(), c.unlocksNext ? c.race + 1 : c.race);
+    // The race clock stops at the player's finish while the others drive on.
+    GameObject* clock = world.CreateGameObject("timerText");
+    manager->managerReference.timerText = clock->AddComponent<engine::Text>();
+    manager->gameStarted = true;
+    for (int i = 0; i < 25; ++i) world.Step(0.1f);
+    EXPECT_EQ(manager->managerReference.timerText->text, Mako_SceneManager::FormatTime(c.finish));
+    EXPECT_NE(Mako_SceneManager::FormatTime(manager->gameTime), manager->managerReference.timerText->text)
+        << "the race's own time runs on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinishTable,
