@@ -4,6 +4,7 @@
 #include "platform/net/NetEnet.h"
 #include "platform/net/NetMatchmaker.h"
 #include "platform/net/NetSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "racing/garage/KitNames.h"
 #include "racing/garage/Mako_GarageManager.h"
@@ -35,6 +36,12 @@ bool SplitAddress(const std::string& text, std::string& host, std::uint16_t& por
 void SetText(engine::World& w, const char* name, const std::string& text) {
     if (engine::GameObject* go = w.Find(name))
         if (auto* t = go->GetComponent<engine::Text>()) t->text = text;
+}
+
+// A lobby button looks as usable as it is: one that would do nothing now is greyed.
+void SetUsable(engine::World& w, const char* name, bool on) {
+    if (engine::GameObject* go = w.Find(name))
+        if (auto* b = go->GetComponent<engine::Button>()) b->interactable = on;
 }
 
 // The car this player races: the last one bought ("Vehicle Number"), not one only being looked at.
@@ -242,6 +249,11 @@ void Mako_NetworkLobbyManager::ShowLobby() {
             players += p.name + (p.connId == s->LocalConnId() ? " (you)" : "") + "  -  " + car + (p.ready ? "  -  READY" : "") + "\n";
         }
     SetText(w, "Lobby Players", players.empty() ? "Host a match or join one on your network." : players);
+    const bool inLobby = s && s->phase() == engine::NetSession::Phase::Lobby;
+    SetUsable(w, "Lobby Host", !s && !creating_ && !joiningViaMatchmaker_);
+    SetUsable(w, "Lobby Join", !s && !creating_ && !joiningViaMatchmaker_);
+    SetUsable(w, "Lobby Ready", inLobby);
+    SetUsable(w, "Lobby Leave", s || matchClient_);
     SetText(w, "Lobby Address", matchmaker.empty() ? "Joins " + joinAddress + ":" + std::to_string(port) : "Matchmaker " + matchmaker);
 }
 

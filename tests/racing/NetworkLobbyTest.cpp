@@ -41,6 +41,13 @@ protected:
         return t ? t->text : "(none)";
     }
     engine::NetSession* Session() { return world.GetSystem<engine::NetSystem>()->session(); }
+    // The lobby's buttons that are usable now, by their last word.
+    std::string UsableButtons() const {
+        std::string out;
+        for (const char* b : {"Lobby Host", "Lobby Join", "Lobby Ready", "Lobby Leave"})
+            if (Usable(b)) out += (out.empty() ? "" : " ") + std::string(b + 6);
+        return out;
+    }
 
     Mako_NetworkLobbyManager* lobby = nullptr;
     engine::NetSession guest;
@@ -49,10 +56,12 @@ protected:
 TEST_F(NetworkLobbyTest, HostingShowsWhoJoinsAndEveryoneReadyStartsTheNetworkRace) {
     EXPECT_EQ(keys::GameMode.Get(), keys::kMultiplayer);
     EXPECT_EQ(Shown("Lobby Status"), "Not connected");
+    EXPECT_EQ(UsableButtons(), "Host Join") << "nothing to get ready for or leave yet";
     keys::VehicleNumber.Set(1); // the last car bought races
     Press("Lobby Host");
     ASSERT_NE(Session(), nullptr);
     ASSERT_TRUE(Session()->IsServer());
+    EXPECT_EQ(UsableButtons(), "Ready Leave") << "hosting: no second match to host or join";
     std::string err;
     ASSERT_TRUE(guest.Join("127.0.0.1", Session()->Port(), engine::NetConfig{}, 0, 2, "Rosa", err)) << err;
     ASSERT_TRUE(Until([&] { return Shown("Lobby Status").find("2 of 8 players") != std::string::npos; })) << Shown("Lobby Status");
