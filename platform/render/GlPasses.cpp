@@ -86,13 +86,57 @@ void GlBackend::Impl::Sky(const Camera& camera, const RenderQueue& q) {
 void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
     MeshEntry* m = UseMesh(d.mesh);
     if (m->indexCount == 0) return;
-    Program* p = BindLit(DrawKey(*d.material, d.receiveShadows));
-    if (!p) return;
-    SetMaterial(*p, *d.material);
-    SetModel(*p, d.model);
+    const unsigned key = DrawKey(*d.material, d.receiveShadows);
+    if (m->pieces.empty() || !(key & kShadows)) {
+        Program* p = BindLit(key);
+        if (!p) return;
+        SetMaterial(*p, *d.material);
+        SetModel(*p, d.model);
+        glBindVertexArray(m->vao);
+        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+        return;
+    }
+    // Pieces outside the shadow map would sample it only to be told "lit": the plain variant there.
     glBindVertexArray(m->vao);
-    glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls;
+    for (unsigned k : {key, key & ~kShadows}) {
+        Program* p = BindLit(k);
+        if (!p) return;
+        SetMaterial(*p, *d.material);
+        SetModel(*p, d.model);
+        // Neighbouring pieces of the same kind lie together in the index list: one draw a run.
+        GLsizei first = 0, count = 0;
+        auto flush = [&] {
+            if (count == 0) return;
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+            ++drawCalls;
+            count = 0;
+        };
+        for (const auto& piece : m->pieces) {
+            if (ReachesShadowMap(d.model, piece) != (k == key)) {
+                flush();
+                continue;
+            }
+            if (count == 0) first = piece.first;
+            count += piece.count;
+        }
+        flush();
+    }
+}
+
+// Whether any of a piece's bounding sphere falls inside the shadow map's square (orthographic: the
+// light's x and y are linear in the world, scaled by one over the map's half width).
+bool GlBackend::Impl::ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const {
+    const Matrix4x4& vp = cam.shadowVP;
+    Vector3 c = model.MultiplyPoint(piece.centre);
+    auto row = [&](const Matrix4x4& m, int r) { return std::sqrt(m.at(r, 0) * m.at(r, 0) + m.at(r, 1) * m.at(r, 1) + m.at(r, 2) * m.at(r, 2)); };
+    auto column = [&](int c) { return std::sqrt(model.at(0, c) * model.at(0, c) + model.at(1, c) * model.at(1, c) + model.at(2, c) * model.at(2, c)); };
+    const float grow = piece.radius * std::max({column(0), column(1), column(2)});
+    for (int r = 0; r < 2; ++r) {
+        float x = vp.at(r, 0) * c.x + vp.at(r, 1) * c.y + vp.at(r, 2) * c.z + vp.at(r, 3);
+        if (std::fabs(x) > 1.f + grow * row(vp, r)) return false;
+    }
+    return true;
 }
 
 void GlBackend::Impl::LitPass(const Camera& camera, const RenderQueue& q, bool shadows, bool drawSky) {

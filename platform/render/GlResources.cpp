@@ -102,6 +102,53 @@ void GlBackend::Impl::GoodIndices(const Mesh& m, std::uint32_t base, std::vector
             out.insert(out.end(), {base + m.triangles[i], base + m.triangles[i + 1], base + m.triangles[i + 2]});
 }
 
+// Meshes wider than this (metres, own space) with enough triangles are kept in pieces.
+constexpr float kPieceSpan = 100.f;
+constexpr size_t kPieceMinTriangles = 256;
+constexpr int kPieceGrid = 24;
+
+// Reorders `idx` so the triangles of each cell of a grid over the mesh's ground plan are together,
+// and lists the cells as pieces; small meshes stay whole.
+void GlBackend::Impl::SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx, std::vector<MeshEntry::Piece>& out) {
+    const size_t tris = idx.size() / 3;
+    if (tris < kPieceMinTriangles || m.vertices.empty()) return;
+    Vector3 lo = m.vertices[0], hi = m.vertices[0];
+    for (const Vector3& v : m.vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const float sx = hi.x - lo.x, sz = hi.z - lo.z;
+    if (std::max(sx, sz) < kPieceSpan) return;
+    auto cellOf = [&](size_t t) {
+        Vector3 c = (m.vertices[idx[t * 3]] + m.vertices[idx[t * 3 + 1]] + m.vertices[idx[t * 3 + 2]]) * (1.f / 3.f);
+        int cx = std::clamp(static_cast<int>((c.x - lo.x) / std::max(sx, 1e-3f) * kPieceGrid), 0, kPieceGrid - 1);
+        int cz = std::clamp(static_cast<int>((c.z - lo.z) / std::max(sz, 1e-3f) * kPieceGrid), 0, kPieceGrid - 1);
+        return cz * kPieceGrid + cx;
+    };
+    std::vector<std::vector<std::uint32_t>> cells(kPieceGrid * kPieceGrid);
+    for (size_t t = 0; t < tris; ++t) {
+        auto& cell = cells[static_cast<size_t>(cellOf(t))];
+        cell.insert(cell.end(), {idx[t * 3], idx[t * 3 + 1], idx[t * 3 + 2]});
+    }
+    idx.clear();
+    for (const auto& cell : cells) {
+        if (cell.empty()) continue;
+        MeshEntry::Piece p;
+        p.first = static_cast<GLsizei>(idx.size());
+        p.count = static_cast<GLsizei>(cell.size());
+        Vector3 a = m.vertices[cell[0]], b = a;
+        for (std::uint32_t i : cell) {
+            const Vector3& v = m.vertices[i];
+            a = {std::min(a.x, v.x), std::min(a.y, v.y), std::min(a.z, v.z)};
+            b = {std::max(b.x, v.x), std::max(b.y, v.y), std::max(b.z, v.z)};
+        }
+        p.centre = (a + b) * 0.5f;
+        p.radius = (b - a).magnitude() * 0.5f;
+        idx.insert(idx.end(), cell.begin(), cell.end());
+        out.push_back(p);
+    }
+}
+
 GlBackend::Impl::MeshEntry* GlBackend::Impl::UseMesh(const MeshPtr& mesh) {
     MeshEntry& e = meshes[mesh.get()];
     bool same = !e.mesh.owner_before(mesh) && !mesh.owner_before(e.mesh) && !e.mesh.expired();
@@ -125,6 +172,8 @@ GlBackend::Impl::MeshEntry* GlBackend::Impl::UseMesh(const MeshPtr& mesh) {
     Pack(*mesh, nullptr, nullptr, Color::white(), scratchVerts);
     // Indices past the vertex list would read outside the buffer: those triangles are dropped.
     GoodIndices(*mesh, 0, scratchIdx);
+    e.pieces.clear();
+    if (singleShadowTap) SplitLarge(*mesh, scratchIdx, e.pieces);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchVerts.size() * sizeof(MeshVertex)), scratchVerts.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx.size() * sizeof(std::uint32_t)), scratchIdx.data(), GL_STATIC_DRAW);
     e.indexCount = static_cast<GLsizei>(scratchIdx.size());

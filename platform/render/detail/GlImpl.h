@@ -101,7 +101,7 @@ using namespace gl;
 struct GlBackend::Impl {
     bool ok = false;
     std::string error;
-    bool singleShadowTap = false;
+    bool singleShadowTap = false; // also: the renderer is a software rasteriser
     std::unordered_map<unsigned, Program> litPrograms;
     std::unordered_map<unsigned, std::string> failedPrograms;
     Program depthPlain, depthInstanced, fx, sky;
@@ -136,6 +136,14 @@ struct GlBackend::Impl {
         std::uint64_t version = 0;
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        // On a software rasteriser a mesh much larger than the shadow map is kept in pieces, so
+        // the pieces outside the map skip the shadow sampling (each pixel costs processor time).
+        struct Piece {
+            GLsizei first = 0, count = 0;
+            Vector3 centre;
+            float radius = 0;
+        };
+        std::vector<Piece> pieces;
     };
     std::unordered_map<const Mesh*, MeshEntry> meshes;
 
@@ -199,6 +207,8 @@ struct GlBackend::Impl {
 
     // Triangles whose indices are all inside the vertex list, offset by `base`.
     static void GoodIndices(const Mesh& m, std::uint32_t base, std::vector<std::uint32_t>& out);
+    static void SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx, std::vector<MeshEntry::Piece>& out);
+    bool ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const;
     MeshEntry* UseMesh(const MeshPtr& mesh);
     static void Upload(TextureEntry& e, const Texture2D& tex);
 
