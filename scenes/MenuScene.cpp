@@ -733,7 +733,10 @@ void MenuBuilder::Build(const Backdrop& backdrop, const FarmLook& look) {
     GameObject* noCash = PopUp(r, "NotEnoughCashPopUp", "CloseNotEnoughCashButton", L("NotEnoughCashTitle"),
                                L("NotEnoughCashMessage"));
     ts->NotEnoughCashPopUp = noCash;
-    card->NotEnoughCashPopUp = noCash;
+    // The card's change is paid in gold: its own pop-up says so.
+    GameObject* noGold = PopUp(r, "NotEnoughGoldPopUp", "CloseNotEnoughGoldButton", L("NotEnoughGoldTitle"),
+                               L("NotEnoughGoldMessage"));
+    card->NotEnoughCashPopUp = noGold;
     GameObject* noInternet = PopUp(r, "NoInternetPanel", "CloseNoInternetButton", "", "");
     menu->NoInternetPanel = noInternet;
 
@@ -773,6 +776,7 @@ void MenuBuilder::Build(const Backdrop& backdrop, const FarmLook& look) {
         Layer{loading, {}, {}, false, {}, {}},
         Layer{noInternet, Hide(noInternet), {}, false, {}, {}},
         Layer{noCash, Hide(noCash), {}, false, {}, {}},
+        Layer{noGold, Hide(noGold), {}, false, {}, {}},
         Layer{menu->FirstTimePanel, [m] { if (m) m->TapToStart(); }, {}, true, {}, {}},
         Layer{quit, Hide(quit), {}, false, {}, {}},
         Layer{newGame, Hide(newGame), {}, false, {}, {}},
@@ -799,7 +803,7 @@ void BuildMenuScene(engine::World& world) {
     const DataEntry root = file.root();
     const DataEntry ui = root["interface"];
     // The pop-ups' close buttons are made by the kit, which captions them from the sheet.
-    const UiSheet sheet = ReadUiSheet(ui, ui["rects"].Keys(), {"CloseNotEnoughCashButton", "CloseNoInternetButton"});
+    const UiSheet sheet = ReadUiSheet(ui, ui["rects"].Keys(), {"CloseNotEnoughCashButton", "CloseNotEnoughGoldButton", "CloseNoInternetButton"});
     const Backdrop backdrop = ReadBackdrop(root["backdrop"]);
     const MenuData data = ReadMenuData(root["menu"], FarmTractorCount());
     const FarmLook look = LoadFarmLook(); // the farm's colours and type

@@ -186,10 +186,12 @@ TEST_F(MenuTest, ChangingTheProfileCostsGoldOnceAndCanBeCancelled) {
     // Too little gold: the pop-up, nothing charged, nothing opened.
     ShopKeys::TotalGC().Set(49);
     ASSERT_TRUE(Press("EditProfileButton"));
-    EXPECT_TRUE(Active("NotEnoughCashPopUp"));
+    EXPECT_TRUE(Active("NotEnoughGoldPopUp")) << "gold is short, not cash";
+    EXPECT_FALSE(Active("NotEnoughCashPopUp"));
+    EXPECT_EQ(TextOf("CloseNotEnoughGoldButton"), "OK");
     EXPECT_FALSE(Active("EditProfilePanel"));
     EXPECT_EQ(ShopKeys::TotalGC().Get(), 49);
-    ASSERT_TRUE(Press("CloseNotEnoughCashButton"));
+    ASSERT_TRUE(Press("CloseNotEnoughGoldButton"));
 
     ShopKeys::TotalGC().Set(120);
     ASSERT_TRUE(Press("EditProfileButton"));
