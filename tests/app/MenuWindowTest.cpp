@@ -1,5 +1,5 @@
 // The menu's screens drawn in a real window, kept in the build folder as pictures to look at: the main
-// menu, the first-profile panel, the settings, the tractor selection and its not-enough-cash pop-up.
+// menu, the first-profile panel, the settings and their driving controls, the tractor selection and its not-enough-cash pop-up.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,7 +14,7 @@ TEST(MenuWindow, EveryScreenOfTheMenuIsDrawnAndKept) {
     if (!window_run::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path shots = fs::path(TF_BIN_DIR).parent_path() / "menu-shots";
     fs::create_directories(shots);
-    const char* names[] = {"profile", "menu", "settings", "tractors", "card", "nocash"};
+    const char* names[] = {"profile", "menu", "settings", "controls", "tractors", "card", "nocash"};
     for (const char* n : names) fs::remove(shots / (std::string(n) + ".png"));
     fs::path dir = window_run::RunFolder("menu_window");
     auto shot = [&](const char* n) { return "screenshot " + (shots / (std::string(n) + ".png")).string() + "\n"; };
@@ -23,6 +23,7 @@ TEST(MenuWindow, EveryScreenOfTheMenuIsDrawnAndKept) {
                                     << shot("profile")
                                     << "press ProfileNextBtn\nwait 0.2\n" << shot("menu")
                                     << "press SettingsButton\n" << shot("settings")
+                                    << "press ControlsButton\n" << shot("controls") << "press CloseControlsButton\n"
                                     << "press CloseSettingsButton\npress ProfileBadge\n" << shot("card")
                                     << "press CloseCardButton\npress NewGameButton\npress NextTractorButton\nwait 1.2\n"
                                     << shot("tractors") << "press BuyButton\nwait 0.2\n" << shot("nocash") << "quit\n";
