@@ -16,6 +16,21 @@
 namespace window_run {
 
 inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+inline bool HaveXvfbAndFlock() { return HaveXvfb() && std::system("command -v flock >/dev/null 2>&1") == 0; }
+
+// Runs this test program's own tests matching `filter` in a 1280x720 window, one virtual display at a
+// time, with `pictureVar` naming `folder` for the pictures they keep and the run's output in
+// folder/run.log. True when the run ended well.
+inline bool RunOwnTestsWindowed(const std::string& filter, const std::string& pictureVar,
+                                const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = pictureVar + "=" + folder.string() +
+                            " flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24' " + self +
+                            " --gtest_filter='" + filter + "' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
 
 // A fresh folder for one run's store, output and pictures.
 inline std::filesystem::path RunFolder(const std::string& name) { return game_process::ScratchFolder(name); }

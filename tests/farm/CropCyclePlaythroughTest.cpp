@@ -635,19 +635,15 @@ TEST_F(CropCycle, OneFieldFromGrassToClearedStubble) {
 // The same run in a window under a virtual display, keeping one picture per stage in the build
 // folder: build/crop_cycle/1-ploughed.png to 8-cleared.png.
 TEST(CropCycleOnScreen, EachStageOfTheFieldIsPictured) {
-    if (!window_run::HaveXvfb() || std::system("command -v flock >/dev/null 2>&1") != 0)
+    if (!window_run::HaveXvfbAndFlock())
         GTEST_SKIP() << "xvfb-run or flock is not installed";
     const fs::path folder = fs::path(TF_BIN_DIR).parent_path() / "crop_cycle";
     const char* const stages[] = {"1-ploughed.png",  "2-sown.png",       "3-grown.png",   "4-sprayed.png",
                                   "5-ready.png",     "6-harvesting.png", "7-selling.png", "8-cleared.png"};
     for (const char* name : stages) fs::remove(folder / name);
     fs::create_directories(folder);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "TF_CROP_SHOTS=" + folder.string() +
-                            " flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24' " + self +
-                            " --gtest_filter='CropCycle.*' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "see " << (folder / "run.log");
+    ASSERT_TRUE(window_run::RunOwnTestsWindowed("CropCycle.*", "TF_CROP_SHOTS", folder))
+        << "see " << (folder / "run.log");
     std::vector<window_run::Shot> shots;
     for (const char* name : stages) {
         window_run::Shot shot;

@@ -1,21 +1,19 @@
 // Pictures of the map, kept in the build folder on every run: the driving view with the corner
 // minimap, and the full-screen map with its legend out and a destination picked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "farm/map/MapController.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screenshot.h"
 #include "platform/render/Window.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Ui.h"
 #include "scenes/FarmScene.h"
 #include "scenes/SceneRegistry.h"
+#include "tests/app/WindowRun.h"
 #include "tests/farm/FarmTestWorld.h"
 
 namespace farm {
@@ -90,28 +88,19 @@ TEST_F(MapShots, FullScreenMap) {
 
 // Runs the pictures above in a window under a virtual display, one display at a time.
 TEST(MapOnScreen, PicturesOfTheMapAreKept) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v flock >/dev/null 2>&1") != 0)
+    if (!window_run::HaveXvfbAndFlock())
         GTEST_SKIP() << "xvfb-run or flock is not installed";
     const fs::path folder = fs::path(TF_BIN_DIR).parent_path() / "map";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "TF_MAP_SHOTS=" + folder.string() +
-                            " flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24' " + self +
-                            " --gtest_filter='MapShots.*' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "see " << (folder / "run.log");
+    ASSERT_TRUE(window_run::RunOwnTestsWindowed("MapShots.*", "TF_MAP_SHOTS", folder))
+        << "see " << (folder / "run.log");
     for (const char* name : {"driving-minimap.png", "full-screen-map.png"}) {
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> rgba;
-        std::string error;
-        ASSERT_TRUE(engine::Screenshot::ReadPng((folder / name).string(), w, h, rgba, error)) << name << ": " << error;
-        EXPECT_EQ(w, 1280);
-        EXPECT_EQ(h, 720);
-        std::set<std::uint32_t> colours;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 97)
-            colours.insert(std::uint32_t(rgba[i]) << 16 | std::uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
-        EXPECT_GT(colours.size(), 20u) << name;
+        window_run::Shot shot;
+        ASSERT_TRUE(window_run::ReadShot(folder / name, shot)) << name << ": " << shot.error;
+        EXPECT_EQ(shot.width, 1280);
+        EXPECT_EQ(shot.height, 720);
+        EXPECT_GT(shot.Colours(), 20u) << name;
     }
 }
 

@@ -341,17 +341,13 @@ TEST_F(ShopsPlaythrough, SeedsBoughtIntoTheSeederGoIntoTheShedAndBackAndStayAfte
 // The runs again in a window under a virtual display, keeping pictures of the machine shop and the
 // sale screen, the seed shop and the seed shed in the build folder.
 TEST(ShopsOnScreen, TheShopScreensArePictured) {
-    if (!window_run::HaveXvfb() || std::system("command -v flock >/dev/null 2>&1") != 0)
+    if (!window_run::HaveXvfbAndFlock())
         GTEST_SKIP() << "xvfb-run or flock is not installed";
     const fs::path folder = fs::path(TF_BIN_DIR).parent_path() / "shops";
     for (const char* name : {"machine-shop.png", "sale.png", "seed-shop.png", "shed.png"}) fs::remove(folder / name);
     fs::create_directories(folder);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "TF_SHOPS_SHOTS=" + folder.string() +
-                            " flock /tmp/tractorfarm-xvfb.lock xvfb-run -a -s '-screen 0 1280x720x24' " + self +
-                            " --gtest_filter='ShopsPlaythrough.*' >" + (folder / "run.log").string() + " 2>&1 </dev/null";
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "see " << (folder / "run.log");
+    ASSERT_TRUE(window_run::RunOwnTestsWindowed("ShopsPlaythrough.*", "TF_SHOPS_SHOTS", folder))
+        << "see " << (folder / "run.log");
     for (const char* name : {"machine-shop.png", "sale.png", "seed-shop.png", "shed.png"}) {
         window_run::Shot shot;
         ASSERT_TRUE(window_run::ReadShot(folder / name, shot)) << shot.error;
