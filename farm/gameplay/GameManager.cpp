@@ -9,6 +9,7 @@
 #include "farm/gameplay/SceneLoading.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Sounds.h"
 #include "farm/gameplay/WalletView.h"
 #include "platform/engine/WholeNumbers.h"
 #include "platform/anim/Animator.h"
@@ -166,11 +167,6 @@ void GameManager::LateFarming() {
 }
 
 // ------------------------------------------------------------------ sounds, panels, pause
-
-void GameManager::PlaySoundOf(GameObject* panel) {
-    if (!panel || !keys::SoundEffectsOn()) return;
-    if (auto* sound = panel->GetComponent<engine::AudioSource>()) sound->Play();
-}
 
 void GameManager::StopPlayerSounds() const {
     if (!Player) return;

@@ -163,7 +163,6 @@ private:
 
     void SetButtonPicture(engine::GameObject* button, const engine::SpritePtr& picture) const;
     static void SetMachineOn(engine::GameObject* machine, bool on);
-    static void PlaySoundOf(engine::GameObject* panel);
     void StopPlayerSounds() const;
     void PlayPlayerSounds() const;
     void EndMachineJob(JobToDo job, bool hideButton);

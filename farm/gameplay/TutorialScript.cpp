@@ -15,8 +15,6 @@ using engine::GameObject;
 
 namespace {
 
-bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
 struct Hint {
     const char* text;
     int fontSize;
@@ -85,7 +83,7 @@ void TutorialScript::ShowTutorial() {
     CancelInvoke(&TutorialScript::DisablePanel);
 
     Show(TutorialPanel, true);
-    if (TutorialPanel && SoundsOn())
+    if (TutorialPanel && keys::SoundEffectsOn())
         if (auto* sound = TutorialPanel->GetComponent<engine::AudioSource>()) sound->Play();
 
     const Hint* hint = nullptr;
@@ -125,7 +123,7 @@ engine::Routine TutorialScript::PrintText() {
             for (char c : textToPrintSplit)
                 if (c != '\0') text->text += c;
         }
-        if (tick_sound_source && tick_sound_clip && SoundsOn()) tick_sound_source->PlayOneShot(tick_sound_clip);
+        if (tick_sound_source && tick_sound_clip && keys::SoundEffectsOn()) tick_sound_source->PlayOneShot(tick_sound_clip);
         co_await engine::WaitForSeconds{charPrintDelay};
     }
     typing_ = {};

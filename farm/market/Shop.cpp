@@ -5,6 +5,7 @@
 #include "farm/fields/MapScreen.h"
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/Sounds.h"
 #include "farm/gameplay/Tags.h"
 #include "farm/gameplay/ShowObjects.h"
 #include "platform/engine/WholeNumbers.h"
@@ -24,13 +25,6 @@ namespace farm {
 using engine::GameObject;
 
 namespace {
-
-bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
-void PlaySoundOf(GameObject* obj) {
-    if (!obj || !SoundsOn()) return;
-    if (auto* sound = obj->GetComponent<engine::AudioSource>()) sound->Play();
-}
 
 // The vehicle whose collider entered: the nearest object at or above it with a vehicle controller.
 GameObject* VehicleOf(engine::Collider* collider) {

@@ -6,6 +6,7 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Sounds.h"
 #include "platform/engine/WholeNumbers.h"
 #include "farm/machinery/MachineJob.h"
 #include "platform/audio/AudioSource.h"
@@ -14,14 +15,8 @@ namespace farm {
 
 namespace {
 
-bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
 void PlaySound(engine::AudioSource* source) {
-    if (source && SoundsOn()) source->Play();
-}
-
-void PlaySoundOf(engine::GameObject* obj) {
-    if (obj) PlaySound(obj->GetComponent<engine::AudioSource>());
+    if (source && keys::SoundEffectsOn()) source->Play();
 }
 
 void SetText(engine::Text* label, const std::string& text) {

@@ -5,6 +5,7 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Sounds.h"
 #include "farm/machinery/ComingDirection.h"
 #include "farm/market/ShopsManager.h"
 #include "farm/menus/MenuWindow.h"
@@ -18,13 +19,6 @@ namespace farm {
 using engine::GameObject;
 
 namespace {
-
-bool SoundsOn() { return keys::Sounds.Get() == 0; }
-
-void PlaySoundOf(GameObject* obj) {
-    if (!obj || !SoundsOn()) return;
-    if (auto* sound = obj->GetComponent<engine::AudioSource>()) sound->Play();
-}
 
 void SetHandlePicture(engine::Scrollbar* bar, const engine::SpritePtr& picture) {
     if (!bar || !bar->handleRect) return;

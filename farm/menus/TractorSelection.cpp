@@ -6,6 +6,7 @@
 #include "farm/gameplay/Layouts.h"
 #include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/ShowObjects.h"
+#include "farm/gameplay/Sounds.h"
 #include "platform/engine/WholeNumbers.h"
 #include "farm/market/ShopsManager.h"
 #include "farm/menus/MenuWindow.h"
@@ -17,11 +18,6 @@ namespace farm {
 using engine::GameObject;
 
 namespace {
-
-void PlaySoundOf(GameObject* obj) {
-    if (!obj || keys::Sounds.Get() != 0) return;
-    if (auto* sound = obj->GetComponent<engine::AudioSource>()) sound->Play();
-}
 
 engine::Text* PriceText(GameObject* price) {
     GameObject* label = layout::PriceLabelOf(price);
