@@ -622,6 +622,8 @@ GameObject* MenuBuilder::PopUp(Transform* root, const std::string& name, const s
                                const std::string& title, const std::string& message) {
     GameObject* popUp = UiPopUp(world, sheet, name, close, root);
     Picture(popUp, "panel");
+    // Like the menu's other boxes, it dims the menu behind it and keeps its buttons from being pressed.
+    popUp->AddComponent<engine::ModalBackdrop>()->color = S("dim").color;
     Transform* texts = layout::PopUpTextsOf(popUp)->transform();
     auto* heading = texts->Find("title")->gameObject()->GetComponent<engine::Text>();
     StyleText(heading, S("heading"), TextAnchor::MiddleCenter);

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/ModalBackdrop.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/PressAndHold.h"
 #include "platform/ui/RawImage.h"

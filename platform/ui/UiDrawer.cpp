@@ -17,6 +17,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/ModalBackdrop.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
@@ -282,6 +283,7 @@ void DrawGraphic(const Ctx& ctx, Graphic* g, Color col, const RectTransform& rt,
     if (auto* img = dynamic_cast<Image*>(g)) DrawImage(ctx, *img, col, rt);
     else if (auto* raw = dynamic_cast<RawImage*>(g)) DrawRawImage(ctx, *raw, col, rt);
     else if (auto* text = dynamic_cast<Text*>(g)) DrawText(ctx, *text, col, rt, caret);
+    else if (auto* backdrop = dynamic_cast<ModalBackdrop*>(g)) DrawPart(ctx, backdrop->ScreenRect(), {}, nullptr, Ctx::Col(col), 0.f);
 }
 
 // Shadow and outline copies go underneath the graphic itself.
@@ -331,7 +333,8 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
             ImVec2 a = ctx.ToIm({item.clip.xMin(), item.clip.yMax()}), b = ctx.ToIm({item.clip.xMax(), item.clip.yMin()});
             ctx.list->PushClipRect(a, b, true);
         }
-        DrawEffects(ctx, g, col, *rt);
+        // The box's shadow belongs to the box, not to the screen behind it.
+        if (!dynamic_cast<ModalBackdrop*>(g)) DrawEffects(ctx, g, col, *rt);
         auto* text = dynamic_cast<Text*>(g);
         DrawGraphic(ctx, g, col, *rt, text && carets.count(text) > 0);
         if (item.clipped) ctx.list->PopClipRect();

@@ -8,6 +8,7 @@
 #include "platform/engine/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/ModalBackdrop.h"
 #include "platform/ui/RectMask2D.h"
 
 namespace engine {
@@ -75,8 +76,12 @@ private:
         // A disabled nested canvas hides its branch.
         if (!isRoot)
             if (auto* c = go->GetComponent<Canvas>(); c && !c->enabled()) return;
-        for (Graphic* g : go->GetComponents<Graphic>())
-            if (g->enabled()) tree.items.push_back({g, mask});
+        // A pop-up's backdrop lies underneath its own box and type.
+        const std::vector<Graphic*> graphics = go->GetComponents<Graphic>();
+        for (Graphic* g : graphics)
+            if (g->enabled() && dynamic_cast<ModalBackdrop*>(g)) tree.items.push_back({g, mask});
+        for (Graphic* g : graphics)
+            if (g->enabled() && !dynamic_cast<ModalBackdrop*>(g)) tree.items.push_back({g, mask});
         if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled())
             if (auto* rt = go->GetComponent<RectTransform>()) {
                 tree.masks.push_back({rt, mask});
@@ -100,6 +105,12 @@ void MaskClips(const CachedTree& tree, std::vector<Rect>& clips) {
         Rect r = m.rect->GetScreenRect();
         clips[i] = m.outer >= 0 ? Rect::Intersect(clips[static_cast<size_t>(m.outer)], r) : r;
     }
+}
+
+// Where a graphic takes hits: its rectangle, or the whole screen for a pop-up's backdrop.
+Rect HitRect(const Graphic& g) {
+    if (auto* backdrop = dynamic_cast<const ModalBackdrop*>(&g)) return backdrop->ScreenRect();
+    return g.rectTransform()->GetScreenRect();
 }
 
 } // namespace
@@ -126,7 +137,7 @@ GameObject* RaycastUI(const World& world, Vector2 p) {
         for (auto g = tree.items.rbegin(); g != tree.items.rend(); ++g) {
             if (g->mask >= 0 && !clips[static_cast<size_t>(g->mask)].Contains(p)) continue;
             if (!g->graphic->IsRaycastable()) continue;
-            if (g->graphic->rectTransform()->GetScreenRect().Contains(p)) return g->graphic->gameObject();
+            if (HitRect(*g->graphic).Contains(p)) return g->graphic->gameObject();
         }
     }
     return nullptr;

@@ -1,6 +1,7 @@
 // The menu scene as a player meets it: intro, tap to start, the first profile, settings, new game,
 // free cash, quitting and the keyboard.
 #include <algorithm>
+#include <functional>
 
 #include "farm/gameplay/ShopKeys.h"
 #include "tests/farm/MenuTestScene.h"
@@ -251,6 +252,47 @@ TEST_F(MenuTest, FreeCashIsPaidOnlyForAWatchedAdvert) {
     EXPECT_EQ(ShopsManager::TotalCashAmount, 250);
     EXPECT_FALSE(Active("FreeCashButton"));
     EXPECT_EQ(TextOf("CashBox"), "250");
+}
+
+// Each pop-up of the menu over the screen it opens on: clicks on the buttons around and under it are
+// swallowed, its own OK closes it, and then the same buttons work again.
+TEST_F(MenuTest, APopUpKeepsClicksFromTheButtonsBehindIt) {
+    OpenMenu();
+    MakeProfile("Sam", 1);
+    struct Case {
+        const char* popUp;
+        const char* ok;
+        std::function<void()> open;
+        std::vector<const char*> behind;
+    };
+    const Case cases[] = {
+        {"NoInternetPanel", "CloseNoInternetButton", [&] { ASSERT_TRUE(Press("FreeCashButton")); Frames(2); },
+         {"FreeCashButton", "QuitButton", "SettingsButton", "NewGameButton", "ProfileBadge"}},
+        {"NotEnoughGoldPopUp", "CloseNotEnoughGoldButton",
+         [&] { ASSERT_TRUE(Press("ProfileBadge")); ASSERT_TRUE(Press("EditProfileButton")); },
+         {"EditProfileButton", "CloseCardButton"}},
+        {"NotEnoughCashPopUp", "CloseNotEnoughCashButton",
+         [&] { ASSERT_TRUE(Press("CloseCardButton")); ASSERT_TRUE(Press("NewGameButton"));
+               ASSERT_TRUE(Press("NextTractorButton")); Seconds(1.05); ASSERT_TRUE(Press("BuyButton")); },
+         {"BuyButton", "BackToMenuButton", "NextTractorButton", "PreviousTractorButton"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popUp);
+        c.open();
+        ASSERT_TRUE(Active(c.popUp));
+        for (const char* button : c.behind) {
+            ASSERT_TRUE(Usable(button)) << button << " would work without the pop-up";
+            EXPECT_FALSE(Click(button)) << button;
+        }
+        EXPECT_TRUE(Active(c.popUp));
+        EXPECT_TRUE(Click(c.ok));
+        EXPECT_FALSE(Active(c.popUp));
+    }
+    // The last screen's buttons answer again.
+    EXPECT_TRUE(Click("PreviousTractorButton"));
+    Seconds(1.05); // the fade covers everything while it runs
+    EXPECT_TRUE(Click("BackToMenuButton"));
+    EXPECT_FALSE(Active("TSPanel"));
 }
 
 TEST_F(MenuTest, QuittingAsksFirstAndRequestsTheAdvert) {

@@ -50,6 +50,14 @@ protected:
         auto* control = go ? go->GetComponent<engine::Selectable>() : nullptr;
         return control && control->Press();
     }
+    // Where a player clicks an element: the middle of it on the screen.
+    engine::Vector2 Middle(const std::string& name) const {
+        engine::GameObject* go = Object(name);
+        auto* rt = go ? go->GetComponent<engine::RectTransform>() : nullptr;
+        return rt ? rt->GetScreenRect().center() : engine::Vector2{-1, -1};
+    }
+    // A click there through the pointer's hit-testing; whether any control took it.
+    bool Click(const std::string& name) { return world.GetOrAddSystem<engine::EventSystem>().Tap(Middle(name)); }
     bool Usable(const std::string& name) const {
         engine::GameObject* go = Object(name);
         auto* control = go ? go->GetComponent<engine::Selectable>() : nullptr;

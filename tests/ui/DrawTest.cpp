@@ -221,6 +221,20 @@ TEST_F(DrawTest, ShadowDrawsAnOffsetCopyUnderneath) {
     ExpectBox(visible, 910, 490, 1016, 596);
 }
 
+TEST_F(DrawTest, APopUpsBackdropShadesTheWholeScreenUnderItsBox) {
+    auto* box = Add<Image>("popUp", nullptr, {0, 0}, {300, 200});
+    box->color = Color::white();
+    auto* backdrop = box->gameObject()->AddComponent<ModalBackdrop>();
+    backdrop->color = {0, 0, 0, 0.5f};
+    box->gameObject()->AddComponent<Shadow>()->effectColor = Color::red();
+    Draw();
+    EXPECT_EQ(firstColour, IM_COL32(0, 0, 0, 128)) << "the shade first, under the box and its shadow";
+    ExpectBox(visible, 0, 0, 1920, 1080);
+    box->gameObject()->SetActive(false);
+    Draw();
+    EXPECT_EQ(vertices, 0);
+}
+
 TEST_F(DrawTest, CanvasesDrawLowestSortingOrderFirst) {
     Canvas* top = CreateCanvas(world, "Top", 10);
     CreateUiObject(world, "blue", top->transform(), {0, 0}, {100, 100})->gameObject()->AddComponent<Image>()->color = Color::blue();

@@ -113,6 +113,36 @@ TEST_F(UiTest, StillPointerSeesTreeChangesOnTheNextFrame) {
     EXPECT_TRUE(beside->isPointerInside());
 }
 
+// A pop-up with a backdrop: clicks anywhere outside its own controls stop at it; hidden, it lets them
+// through again. Clicks go through the frame's pointer handling, as a player's would.
+TEST_F(UiTest, APopUpsBackdropSwallowsEveryClickButItsOwn) {
+    int behind = 0, corner = 0, ok = 0;
+    MakeButton("behind", nullptr, {0, 0}, {600, 400}, &behind); // partly under the box
+    MakeButton("corner", nullptr, {-900, -500}, {100, 60}, &corner); // far from it
+    auto* box = Add<Image>("popUp", nullptr, {0, 0}, {300, 200});
+    box->gameObject()->AddComponent<ModalBackdrop>();
+    MakeButton("ok", box->transform(), {0, -60}, {120, 50}, &ok);
+
+    for (Vector2 p : {At({250, 150}), At({-900, -500}), At({0, 40})}) Click(p); // beside, corner, box
+    EXPECT_EQ(behind, 0);
+    EXPECT_EQ(corner, 0);
+    EXPECT_EQ(events->RaycastUI(At({-900, -500})), box->gameObject()) << "the backdrop covers the screen";
+    EXPECT_TRUE(EventSystem::IsPointerOverUI()) << "the world behind hears nothing either";
+    Click(At({0, -60}));
+    EXPECT_EQ(ok, 1);
+
+    box->gameObject()->SetActive(false);
+    Click(At({250, 150}));
+    Click(At({-900, -500}));
+    EXPECT_EQ(behind, 1);
+    EXPECT_EQ(corner, 1);
+    // A later sibling is above the pop-up: the backdrop only covers what lies under it.
+    box->gameObject()->SetActive(true);
+    MakeButton("above", nullptr, {700, 0}, {100, 100}, &corner);
+    Click(At({700, 0}));
+    EXPECT_EQ(corner, 2);
+}
+
 TEST_F(UiTest, PointerOverUiFollowsTheMouseAndTouch) {
     Add<Image>("panel", nullptr, {0, 0}, {200, 200});
     Input::SetMousePosition(At({0, 0}));
