@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "farm/gameplay/GameManager.h"
+#include "farm/gameplay/Layouts.h"
 #include "farm/menus/ProfileStats.h"
 #include "scenes/FarmDataFile.h"
 #include "scenes/FarmInterfaceLook.h"
@@ -46,6 +47,30 @@ public:
         if (labels.Has(name)) AddLabel(world, go->transform(), labels[name].Text(), styles.at(style), TextAnchor::MiddleCenter, 8);
         if (f) b->onClick.AddListener(std::move(f));
         return b;
+    }
+    // The card's pop-up for a change it cannot pay: in the card's look, over a dimmed screen; hidden.
+    GameObject* NotEnoughGold(GameObject* cardPanel, const std::string& title, const std::string& message) {
+        GameObject* popUp = UiPopUp(world, sheet, "FarmNotEnoughGoldPopUp", "CloseFarmNotEnoughGoldButton",
+                                    cardPanel->transform()->parent());
+        auto* image = popUp->GetComponent<engine::Image>();
+        if (auto* look = cardPanel->GetComponent<engine::Image>()) {
+            image->sprite = look->sprite;
+            image->type = look->type;
+            image->color = look->color;
+        }
+        popUp->AddComponent<engine::ModalBackdrop>()->color = styles.at("dim").color;
+        Transform* texts = layout::PopUpTextsOf(popUp)->transform();
+        auto* heading = texts->Find("title")->gameObject()->GetComponent<engine::Text>();
+        StyleText(heading, styles.at("heading"), TextAnchor::MiddleCenter);
+        heading->text = title;
+        auto* mesg = texts->Find("mesg")->gameObject()->GetComponent<engine::Text>();
+        StyleText(mesg, styles.at("message"), TextAnchor::MiddleCenter);
+        mesg->text = message;
+        GameObject* ok = layout::PopUpCloseOf(popUp);
+        StyleImage(ok->GetComponent<engine::Image>(), styles.at("button"));
+        if (Transform* caption = ok->transform()->Find("Label"))
+            StyleCaption(caption->gameObject(), styles.at("button"), TextAnchor::MiddleCenter, 6);
+        return popUp;
     }
     // Name field and avatar buttons; returns the field's label.
     engine::Text* Entry(const std::string& prefix, Transform* box, const std::vector<engine::SpritePtr>& avatars,
@@ -92,8 +117,8 @@ void OverThePause(GameObject* panel) {
     panel->transform()->SetAsLastSibling();
 }
 
-const std::vector<std::string> kCardStyles{"heading", "label", "value", "field", "placeholder", "button",
-                                           "quiet", "menuButton", "ring"};
+const std::vector<std::string> kCardStyles{"heading", "label", "message", "value", "field", "placeholder", "button",
+                                           "quiet", "menuButton", "ring", "dim"};
 
 std::vector<engine::Color> AvatarColours() {
     const DataFile market("market.json");
@@ -112,7 +137,11 @@ ProfileStats* BuildFarmProfileCard(engine::World& world, GameManager& gm) {
     if (!cardPanel || !first || !pause) return nullptr;
     const DataFile file("menu.json");
     const DataEntry ui = file.root()["farmCard"];
-    const UiSheet sheet = ReadUiSheet(ui, ui["rects"].Keys(), {});
+    const UiSheet sheet = ReadUiSheet(ui, ui["rects"].Keys(), {"CloseFarmNotEnoughGoldButton"});
+    // Too little gold for a change says what the menu's card says.
+    const DataEntry menuLabels = file.root()["interface"]["labels"];
+    const std::string noGoldTitle = menuLabels["NotEnoughGoldTitle"].Text();
+    const std::string noGoldMessage = menuLabels["NotEnoughGoldMessage"].Text();
     const auto styles = ReadUiStyles(file.root()["styles"], kCardStyles);
     const std::vector<engine::SpritePtr> avatars = FarmerAvatars(AvatarColours());
     CardBuilder b(world, sheet, ui["labels"], styles);
@@ -140,6 +169,7 @@ ProfileStats* BuildFarmProfileCard(engine::World& world, GameManager& gm) {
             if (!ref) return;
             ref->EditProfileWithGC(gold);
             OverThePause(ref->ProfileCredForEditing.get());
+            OverThePause(ref->NotEnoughCashPopUp.get());
         });
         // Closing the card returns to the pause screen when it came from there, otherwise to play.
         b.Btn("FarmCloseCardButton", c, "quiet",
@@ -183,6 +213,8 @@ ProfileStats* BuildFarmProfileCard(engine::World& world, GameManager& gm) {
             if (ref) ref->CancelEdit();
         });
         edit->SetActive(false);
+
+        card->NotEnoughCashPopUp = b.NotEnoughGold(cardPanel, noGoldTitle, noGoldMessage);
 
         b.Btn("PauseProfileButton", pause->transform(), "button", [p = engine::Ref<GameObject>(cardPanel)] {
             if (!p) return;

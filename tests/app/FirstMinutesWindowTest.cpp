@@ -1,6 +1,7 @@
 // The first minutes in a real window, kept as pictures in the build folder: the first view with the
 // wallet and the next step, backing up to the plough with the camera looking behind, a won job with
-// its silver coins by the wallet, and the pause screen over the price board refusing what is behind.
+// its silver coins by the wallet, the pause screen over the price board refusing what is behind, and the
+// profile card's not-enough-gold pop-up over it.
 #include <gtest/gtest.h>
 
 #include "tests/app/WindowRun.h"
@@ -50,6 +51,14 @@ TEST(FirstMinutesWindow, TheFirstViewTheReverseTheWonJobAndThePauseOverThePrices
     EXPECT_NE(run.out.find("RescuePanel active=0"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("PausePanel active=1"), std::string::npos) << run.out;
     for (const char* png : {"reversing.png", "job-won.png", "pause.png"}) ExpectPicture(dir / png);
+
+    // The card's change with too little gold: its pop-up in front, the card's BACK behind it dead.
+    const game_process::Result card = Play(dir, "farm_card_no_gold.tfs");
+    ASSERT_EQ(card.status, 0) << card.all();
+    EXPECT_NE(card.out.find("tap 820 166 missed"), std::string::npos) << card.out;
+    EXPECT_NE(card.out.find("FarmNotEnoughGoldPopUp active=1"), std::string::npos) << card.out;
+    EXPECT_NE(card.out.find("ProfileStats active=1"), std::string::npos) << card.out;
+    ExpectPicture(dir / "card-no-gold.png");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "farm/gameplay/JobClock.h"
+#include "farm/gameplay/Layouts.h"
+#include "farm/gameplay/ShopKeys.h"
 #include "farm/gameplay/PauseScript.h"
 #include "farm/gameplay/TutorialScript.h"
 #include "farm/machinery/AttachMachine.h"
@@ -196,6 +198,12 @@ protected:
         pause = panel->GetComponent<PauseScript>();
         ASSERT_NE(pause, nullptr);
     }
+    // Every object of that name, shown or not.
+    GameObject* Object(const std::string& name) const {
+        for (GameObject* go : world.AllObjects())
+            if (go->name == name) return go;
+        return nullptr;
+    }
     int TipsShown() const {
         int n = 0;
         for (auto& tip : pause->Tips) n += tip->gameObject()->activeSelf();
@@ -286,6 +294,44 @@ TEST_F(PauseTest, TheAvatarAndNameOfTheProfileAreShown) {
     keys::AvatarID.Set(99);
     pause->RefreshStats();
     EXPECT_FALSE(pause->ProfileAvatar->gameObject()->activeSelf()) << "past the list: no picture";
+}
+
+// The card's CHANGE with too little gold: clicked as a player clicks, over the pause screen.
+TEST_F(PauseTest, TheCardsChangeWithTooLittleGoldSaysSoInFrontOfTheCard) {
+    keys::FarmerSelected.Set(1);
+    keys::AvatarID.Set(2);
+    ShopKeys::TotalGC().Set(49);
+    LoadFarm();
+    auto& pointer = world.GetOrAddSystem<engine::EventSystem>();
+    auto middle = [&](const char* name) {
+        GameObject* go = Object(name);
+        return go ? go->GetComponent<engine::RectTransform>()->GetScreenRect().center() : engine::Vector2{-1, -1};
+    };
+    ASSERT_TRUE(Press("PauseButton"));
+    ASSERT_TRUE(Press("PauseProfileButton"));
+    ASSERT_TRUE(pointer.Tap(middle("FarmEditProfileButton")));
+    GameObject* popUp = Object("FarmNotEnoughGoldPopUp");
+    ASSERT_NE(popUp, nullptr);
+    ASSERT_TRUE(popUp->activeInHierarchy()) << "the change cannot be paid: say so";
+    engine::Transform* texts = layout::PopUpTextsOf(popUp)->transform();
+    EXPECT_EQ(texts->Find("title")->gameObject()->GetComponent<engine::Text>()->text, "NOT ENOUGH GOLD");
+    EXPECT_EQ(texts->Find("mesg")->gameObject()->GetComponent<engine::Text>()->text,
+              "Sell your harvest at the selling point for gold coins.");
+    EXPECT_EQ(ShopKeys::TotalGC().Get(), 49) << "nothing charged";
+    EXPECT_FALSE(Object("FarmEditProfilePanel")->activeInHierarchy());
+    // In front of the card and the pause, and nothing behind it answers.
+    for (const char* behind : {"FarmEditProfileButton", "FarmCloseCardButton", "ResumeButton"})
+        EXPECT_FALSE(pointer.Tap(middle(behind))) << behind;
+    EXPECT_TRUE(Object("ProfileStats")->activeInHierarchy());
+    ASSERT_TRUE(pointer.Tap(middle("CloseFarmNotEnoughGoldButton")));
+    EXPECT_FALSE(popUp->activeSelf());
+
+    // Enough gold: the change opens and is paid.
+    ShopKeys::TotalGC().Set(50);
+    ASSERT_TRUE(pointer.Tap(middle("FarmEditProfileButton")));
+    EXPECT_TRUE(Object("FarmEditProfilePanel")->activeInHierarchy());
+    EXPECT_FALSE(popUp->activeSelf());
+    EXPECT_EQ(ShopKeys::TotalGC().Get(), 0);
 }
 
 TEST_F(PauseTest, RestartActsOnlyWhileAJobRuns) {
