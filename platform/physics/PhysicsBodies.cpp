@@ -210,6 +210,10 @@ void PhysicsWorld::Impl::Teleport(BodyRec& b, Vector3 p, Quaternion q) {
     b.prevPos = b.stepPos = p;
     b.prevRot = b.stepRot = q.normalized();
     b.drawn = false;
+    Place(b, p, q);
+}
+
+void PhysicsWorld::Impl::Place(BodyRec& b, Vector3 p, Quaternion q) {
     btTransform t = BodyFrame(b, p, q.normalized());
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
@@ -303,10 +307,14 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float) {
         b.preVel = Vector3{}; // set after the step from the motion
     } else {
         WorldPose(rb->transform(), p, q, s);
-        bool moved = !Same(p, b.lastPos) || !Same(q, b.lastRot);
-        if (pend.hasMovePosition) p = pend.movePosition, moved = true;
-        if (pend.hasMoveRotation) q = pend.moveRotation, moved = true;
+        const bool moved = !Same(p, b.lastPos) || !Same(q, b.lastRot);
         if (moved && Finite(p)) Teleport(b, p, q);
+        // Moved by the step rather than put there: drawn blended from where the last step left it.
+        if (pend.hasMovePosition || pend.hasMoveRotation) {
+            if (pend.hasMovePosition) p = pend.movePosition;
+            if (pend.hasMoveRotation) q = pend.moveRotation;
+            if (Finite(p)) Place(b, p, q);
+        }
         if (!Same(rb->velocity, b.shadowVel) && Finite(rb->velocity)) {
             body->setLinearVelocity(To(rb->velocity));
             body->activate(true);

@@ -61,7 +61,8 @@ public:
     void SetPosition(Vector3 p);
     Quaternion rotation() const;
     void SetRotation(Quaternion q);
-    // Kinematic: moves there during the next step, pushing what is in the way. Dynamic: teleports.
+    // Kinematic: moves there during the next step, pushing what is in the way. Dynamic: is put there
+    // at the next step, velocities kept, and an interpolating body is drawn blended into it (no snap).
     void MovePosition(Vector3 p);
     void MoveRotation(Quaternion q);
 

@@ -1,5 +1,7 @@
 #include "racing/race/Mako_AIHelper.h"
 
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -19,10 +21,20 @@ void Mako_AIHelper::Start() {
 
 void Mako_AIHelper::Update() { Step(engine::Time::deltaTime()); }
 
+void Mako_AIHelper::FixedUpdate() {
+    if (pendingTurn_ == 0.f) return;
+    auto* body = GetComponent<engine::Rigidbody>();
+    if (!body) return;
+    // Frames' turns since the last step, all at once: the step moves the car into them.
+    body->MoveRotation(engine::Quaternion::AngleAxis(pendingTurn_, Vector3::up()) * body->rotation());
+    pendingTurn_ = 0;
+}
+
 void Mako_AIHelper::ResetToRoute() {
     engine::RouteFollower* route = progressTracker.get();
     if (!route) return;
     ++resets;
+    pendingTurn_ = 0; // meant for where the car was
     const Vector3 at = route->targetPosition + Vector3{0, 0.6f, 0};
     if (auto* body = GetComponent<engine::Rigidbody>()) {
         // Put back standing still: a car reset at speed would fly off the route again.
@@ -77,12 +89,12 @@ void Mako_AIHelper::Step(float dt) {
     engine::Transform* t = transform();
     const Vector3 origin = t->position() + Vector3{0, 1, 0};
     const Vector3 f = t->forward(), up = t->up();
-    auto turned = [&](float deg) { return engine::Quaternion::AngleAxis(deg, up) * f; };
+    auto rayAt = [&](float deg) { return engine::Quaternion::AngleAxis(deg, up) * f; };
     Cast(origin, f, forwardHitLength, forwardHit, forwardOtherHit);
-    Cast(origin, turned(leftAngleDegree), sideHitLength * 1.5f, leftHit, leftOtherHit);
-    Cast(origin, turned(rightAngleDegree), sideHitLength * 1.5f, rightHit, rightOtherHit);
-    Cast(origin, turned(90), sideHitLength, rightSide, rightOtherSide);
-    Cast(origin, turned(-90), sideHitLength, leftSide, leftOtherSide);
+    Cast(origin, rayAt(leftAngleDegree), sideHitLength * 1.5f, leftHit, leftOtherHit);
+    Cast(origin, rayAt(rightAngleDegree), sideHitLength * 1.5f, rightHit, rightOtherHit);
+    Cast(origin, rayAt(90), sideHitLength, rightSide, rightOtherSide);
+    Cast(origin, rayAt(-90), sideHitLength, leftSide, leftOtherSide);
 
     if (!(forwardHit || leftHit || rightHit)) return;
     Mako_SceneManager* manager = sceneManager.get();
@@ -93,9 +105,9 @@ void Mako_AIHelper::Step(float dt) {
     if (!leftSide && !leftOtherSide && !leftHit && !leftOtherHit) turn = -rotationSpeed * dt;
     else if (!rightSide && !rightOtherSide && !rightHit && !rightOtherHit) turn = rotationSpeed * dt;
     if (turn == 0.f) return;
-    const engine::Quaternion q = engine::Quaternion::AngleAxis(turn, Vector3::up()) * t->rotation();
-    if (auto* body = GetComponent<engine::Rigidbody>()) body->SetRotation(q);
-    else t->SetRotation(q);
+    turned += std::fabs(turn);
+    if (GetComponent<engine::Rigidbody>()) pendingTurn_ += turn;
+    else t->SetRotation(engine::Quaternion::AngleAxis(turn, Vector3::up()) * t->rotation());
 }
 
 } // namespace racing

@@ -31,18 +31,23 @@ public:
     engine::Vector3 tempPosition;
     engine::Ref<engine::RouteFollower> progressTracker;
 
-    int resets = 0; // times the car was put back on its route (read by tests and the log)
+    int resets = 0;     // times the car was put back on its route (read by tests and the log)
+    float turned = 0;   // degrees of avoidance turns so far, either way (read by tests)
 
     void Start() override;
+    void FixedUpdate() override;
     void Update() override;
     void ResetTimer() { timer = 0; }
 
-    // One frame of sensing and steering, `dt` seconds (the per-frame step).
+    // One frame of sensing and steering, `dt` seconds (the per-frame step). A car with a body is
+    // turned by the next physics step, so the turn is drawn blended like the rest of its motion.
     void Step(float dt);
     // Puts the car at its route target with no speed.
     void ResetToRoute();
 
 private:
+    float pendingTurn_ = 0; // degrees about the world vertical, for the next physics step
+
     void Cast(engine::Vector3 origin, engine::Vector3 dir, float length, bool& avoid, bool& other);
 };
 

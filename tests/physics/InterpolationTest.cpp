@@ -115,6 +115,46 @@ TEST_F(InterpolationTest, BodiesPutSomewhereByCodeSnapThere) {
     }
 }
 
+// Moved by the step (MovePosition/MoveRotation) rather than put there: a standing cart is drawn
+// on its way into the new pose over the frames of that step, never jumping there, and ends on it.
+TEST_F(InterpolationTest, BodiesMovedThroughTheStepAreDrawnOnTheirWay) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject*)> move;
+        std::function<float(size_t)> share; // how far frame i's drawn pose is along the move
+    } cases[] = {
+        {"MoveRotation", [](GameObject* go) { Body(go)->MoveRotation(Quaternion::AngleAxis(30, Vector3::up())); },
+         [&](size_t i) { return Quaternion::Angle(Quaternion::identity(), probe->turnInLate[i]) / 30.f; }},
+        {"MovePosition", [](GameObject* go) { Body(go)->MovePosition({1, 0, 0}); },
+         [&](size_t i) { return probe->seenInLate[i].x; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (GameObject* old = world.Find("cart")) world.Destroy(old);
+        if (probe) world.Destroy(probe->gameObject());
+        world.Step(0);
+        GameObject* cart = Cart(true);
+        Body(cart)->velocity = Vector3::zero();
+        Body(cart)->angularVelocity = Vector3::zero();
+        world.StepFrames(7, 1.f / 60.f);
+        ASSERT_EQ(Body(cart)->position(), Vector3::zero());
+        probe->onUpdate = [&] { c.move(cart); };
+        const size_t from = probe->seenInLate.size();
+        world.StepFrames(6, 1.f / 60.f);
+        int onTheWay = 0;
+        float last = 0;
+        for (size_t i = from; i < probe->seenInLate.size(); ++i) {
+            const float share = c.share(i);
+            EXPECT_GE(share, last - 1e-4f) << "frame " << i - from;
+            EXPECT_LE(share, 1.f + 1e-4f) << "frame " << i - from;
+            onTheWay += share > 0.05f && share < 0.95f;
+            last = share;
+        }
+        EXPECT_GE(onTheWay, 1) << "drawn between the old and the new pose on the step's frames";
+        EXPECT_NEAR(last, 1.f, 1e-4f);
+    }
+}
+
 // A small scene with contacts, a stack, a spinning body and a body under a moving body's object.
 void BuildPile(World& w, bool smooth) {
     auto mode = smooth ? RigidbodyInterpolation::Interpolate : RigidbodyInterpolation::None;

@@ -99,6 +99,7 @@ TEST_P(HelperSteering, TurnsAwayFromCarsAheadOnlyWhereTheWayIsClear) {
     car->GetComponent<engine::Rigidbody>()->isKinematic = true;
     world.BeginBuild();
     auto* helper = car->AddComponent<Mako_AIHelper>();
+    helper->SetEnabled(false); // stepped by hand below
     world.EndBuild();
     helper->opponentNumber = 1;
     helper->rotationSpeed = 30;
@@ -115,6 +116,8 @@ TEST_P(HelperSteering, TurnsAwayFromCarsAheadOnlyWhereTheWayIsClear) {
     helper->sceneManager = manager;
     const float before = car->transform()->eulerAngles().y;
     helper->Step(0.1f);
+    helper->SetEnabled(true);
+    world.Step(0.02f); // the turn goes through the next physics step
     float yaw = car->transform()->eulerAngles().y - before;
     if (yaw > 180) yaw -= 360;
     if (yaw < -180) yaw += 360;

@@ -410,6 +410,8 @@ struct PhysicsWorld::Impl {
     void RemoveBody(BodyRec& b);
     void RemoveCollider(ColliderRec& r);
     void Teleport(BodyRec& b, Vector3 p, Quaternion q);
+    // Puts the body there for the coming step, keeping its step history: drawn blended into it.
+    void Place(BodyRec& b, Vector3 p, Quaternion q);
     // Smoothed drawing: blended poses in for LateUpdate and render, simulated poses back after.
     std::vector<BodyRec*> drawnBodies;
     void Present(float fraction);
