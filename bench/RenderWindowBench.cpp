@@ -30,9 +30,9 @@ void GameFarm(World& w);
 
 // Processor time of every thread of the process (the rasteriser's too): steadier than frame times
 // on a busy machine.
-double CpuSeconds() {
+double CpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -58,25 +58,27 @@ bool Run(const char* label, void (*build)(World&), const WindowOptions& options,
         window->Present();
     }
     auto start = std::chrono::steady_clock::now();
-    const double cpuStart = CpuSeconds();
-    double stepSeconds = 0;
+    const double cpuStart = CpuSeconds(), mainStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double stepSeconds = 0, presentSeconds = 0;
     for (int i = 0; i < frames; ++i) {
         window->PumpEvents();
         auto t0 = std::chrono::steady_clock::now();
         world.Step(dt);
-        stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        auto t1 = std::chrono::steady_clock::now();
+        stepSeconds += std::chrono::duration<double>(t1 - t0).count();
         window->Present();
+        presentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = CpuSeconds() - cpuStart, mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
     if (!g_shot.empty() && build != Empty) {
         std::string path = g_shot + (build == Overview ? "-overview.png" : build == GameFarm ? "-game.png" : "-driving.png");
         if (!window->SaveScreenshot(path, error)) std::fprintf(stderr, "render_window_bench: %s\n", error.c_str());
     }
     out = {static_cast<double>(frames) / seconds, seconds * 1000.0 / static_cast<double>(frames)};
-    std::printf("%-32s %4dx%-4d %7.1f fps %7.2f ms/frame (world step and GL calls %.2f ms; CPU of all threads %.2f ms)\n",
+    std::printf("%-32s %4dx%-4d %7.1f fps %7.2f ms/frame (world step and GL calls %.2f ms; swap %.2f ms; CPU of all threads %.2f ms, of this one %.2f ms)\n",
                 label, window->width(), window->height(), out.fps, out.msPerFrame, stepSeconds * 1000.0 / frames,
-                cpu * 1000.0 / frames);
+                presentSeconds * 1000.0 / frames, cpu * 1000.0 / frames, mainCpu * 1000.0 / frames);
     return true;
 }
 

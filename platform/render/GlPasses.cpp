@@ -53,6 +53,17 @@ void GlBackend::Impl::ShadowPass(const RenderQueue& q) {
     glBindVertexArray(0);
 }
 
+// A software rasteriser starts on the pixels only when the commands are flushed, and the frame's
+// swap flushes them all at once while the processor waits. Handing them over in parts lets its
+// threads shade the first draws while this thread submits the rest.
+void GlBackend::Impl::FeedRasteriser(bool groupEnd) {
+    if (!software) return;
+    if (!groupEnd && ++drawsSinceFlush < kDrawsPerFlush) return;
+    if (drawsSinceFlush == 0) return;
+    glFlush();
+    drawsSinceFlush = 0;
+}
+
 void GlBackend::Impl::Sky(const Camera& camera, const RenderQueue& q) {
     Use(&sky);
     Matrix4x4 inv = camera.viewProjectionMatrix().inverse();
@@ -98,8 +109,15 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
         return;
     }
     // Pieces outside the shadow map would sample it only to be told "lit": the plain variant there.
+    bool inside = false, outside = false;
+    scratchReach.resize(m->pieces.size());
+    for (size_t i = 0; i < m->pieces.size(); ++i) {
+        scratchReach[i] = ReachesShadowMap(d.model, m->pieces[i]);
+        (scratchReach[i] ? inside : outside) = true;
+    }
     glBindVertexArray(m->vao);
     for (unsigned k : {key, key & ~kShadows}) {
+        if (!((k == key) ? inside : outside)) continue;
         Program* p = BindLit(k);
         if (!p) return;
         SetMaterial(*p, *d.material);
@@ -112,8 +130,9 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
             ++drawCalls;
             count = 0;
         };
-        for (const auto& piece : m->pieces) {
-            if (ReachesShadowMap(d.model, piece) != (k == key)) {
+        for (size_t i = 0; i < m->pieces.size(); ++i) {
+            const auto& piece = m->pieces[i];
+            if (static_cast<bool>(scratchReach[i]) != (k == key)) {
                 flush();
                 continue;
             }
@@ -158,10 +177,18 @@ void GlBackend::Impl::LitPass(const Camera& camera, const RenderQueue& q, bool s
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
-    for (const auto& d : q.opaque)
-        if (!d.material->transparent) DrawMesh(d);
+    for (const auto& d : q.opaque) {
+        if (d.material->transparent) continue;
+        DrawMesh(d);
+        FeedRasteriser(false);
+    }
+    FeedRasteriser(true);
 
-    for (const auto& d : q.instanced) DrawInstanced(d, d.renderer->material.get());
+    for (const auto& d : q.instanced) {
+        DrawInstanced(d, d.renderer->material.get());
+        FeedRasteriser(false);
+    }
+    FeedRasteriser(true);
     if (drawSky) Sky(camera, q);
 
     if (!q.transparent.empty()) {

@@ -85,6 +85,7 @@ std::string Defines(unsigned key) {
     if (key & kFogExp) d += "#define FOG_EXP\n";
     if (key & kFogExp2) d += "#define FOG_EXP2\n";
     if (key & kFoliage) d += "#define FOLIAGE\n";
+    if (key & kTwoSided) d += "#define TWO_SIDED\n";
     return d;
 }
 
@@ -110,10 +111,10 @@ void FogParams(float out[3]) {
 } // namespace gl
 
 void GlBackend::Impl::Build() {
-    // A software rasteriser shades every pixel on the processor: one filtered shadow tap there.
+    // A software rasteriser shades every pixel on the processor: the per-vertex lit shader there.
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string name = renderer ? renderer : "";
-    singleShadowTap = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+    software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
     if (!Link(depthPlain, kDepthVS, kDepthFS, "depth", "", error) ||
         !Link(depthInstanced, kDepthVS, kDepthFS, "depth", Defines(kInstanced), error) ||
         !Link(fx, kFxVS, kFxFS, "effects", "", error) || !Link(sky, kSkyVS, kSkyFS, "sky", "", error) ||
@@ -157,8 +158,7 @@ Program* GlBackend::Impl::Lit(unsigned key) {
     if (failedPrograms.count(key)) return nullptr;
     Program p;
     std::string err;
-    const std::string defines = Defines(key) + (singleShadowTap ? "#define SHADOW_SINGLE_TAP\n" : "");
-    if (!Link(p, kLitVS, kLitFS, "lit", defines, err)) {
+    if (!Link(p, software ? kVertexLitVS : kLitVS, software ? kVertexLitFS : kLitFS, "lit", Defines(key), err)) {
         Debug::LogError(err);
         failedPrograms[key] = err;
         if (error.empty()) error = err;
@@ -236,7 +236,9 @@ void GlBackend::Impl::SetModel(Program& p, const Matrix4x4& model) {
 }
 
 unsigned GlBackend::Impl::DrawKey(const Material& m, bool receiveShadows) const {
-    return MaterialKey(m) | cam.fog | (cam.shadows && receiveShadows && !m.unlit ? kShadows : 0u);
+    unsigned k = MaterialKey(m) | cam.fog | (cam.shadows && receiveShadows && !m.unlit ? kShadows : 0u);
+    if (software && m.doubleSided && !m.foliage && !m.unlit) k |= kTwoSided;
+    return k;
 }
 
 } // namespace engine

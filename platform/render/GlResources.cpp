@@ -108,17 +108,21 @@ constexpr size_t kPieceMinTriangles = 256;
 constexpr int kPieceGrid = 24;
 
 // Reorders `idx` so the triangles of each cell of a grid over the mesh's ground plan are together,
-// and lists the cells as pieces; small meshes stay whole.
+// and lists the cells as pieces; a small mesh is one piece.
 void GlBackend::Impl::SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx, std::vector<MeshEntry::Piece>& out) {
     const size_t tris = idx.size() / 3;
-    if (tris < kPieceMinTriangles || m.vertices.empty()) return;
-    Vector3 lo = m.vertices[0], hi = m.vertices[0];
-    for (const Vector3& v : m.vertices) {
+    if (tris == 0 || m.vertices.empty()) return;
+    Vector3 lo = m.vertices[idx[0]], hi = lo;
+    for (std::uint32_t i : idx) {
+        const Vector3& v = m.vertices[i];
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
         hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     }
     const float sx = hi.x - lo.x, sz = hi.z - lo.z;
-    if (std::max(sx, sz) < kPieceSpan) return;
+    if (tris < kPieceMinTriangles || std::max(sx, sz) < kPieceSpan) {
+        out.push_back({0, static_cast<GLsizei>(idx.size()), (lo + hi) * 0.5f, (hi - lo).magnitude() * 0.5f});
+        return;
+    }
     auto cellOf = [&](size_t t) {
         Vector3 c = (m.vertices[idx[t * 3]] + m.vertices[idx[t * 3 + 1]] + m.vertices[idx[t * 3 + 2]]) * (1.f / 3.f);
         int cx = std::clamp(static_cast<int>((c.x - lo.x) / std::max(sx, 1e-3f) * kPieceGrid), 0, kPieceGrid - 1);
@@ -173,7 +177,7 @@ GlBackend::Impl::MeshEntry* GlBackend::Impl::UseMesh(const MeshPtr& mesh) {
     // Indices past the vertex list would read outside the buffer: those triangles are dropped.
     GoodIndices(*mesh, 0, scratchIdx);
     e.pieces.clear();
-    if (singleShadowTap) SplitLarge(*mesh, scratchIdx, e.pieces);
+    if (software) SplitLarge(*mesh, scratchIdx, e.pieces);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchVerts.size() * sizeof(MeshVertex)), scratchVerts.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIdx.size() * sizeof(std::uint32_t)), scratchIdx.data(), GL_STATIC_DRAW);
     e.indexCount = static_cast<GLsizei>(scratchIdx.size());

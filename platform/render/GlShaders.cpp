@@ -80,14 +80,10 @@ float Lit(float ndl) {
     float reach = max(edge.x, edge.y);
     float bias = mix(0.0025, 0.0006, ndl);
     float z = p.z - bias;
-#ifdef SHADOW_SINGLE_TAP
-    float s = textureLod(uShadowMap, vec3(p.xy, z), 0.0);
-#else
     vec2 t = uShadowTexel * 0.75;
     // Two filtered taps: soft edges at half the cost of four. No mipmaps, so no derivatives.
     float s = 0.5 * (textureLod(uShadowMap, vec3(p.xy + vec2(-t.x, t.y), z), 0.0) +
                      textureLod(uShadowMap, vec3(p.xy + vec2(t.x, -t.y), z), 0.0));
-#endif
     // Fade out towards the edge of the map instead of ending in a line.
     return mix(s, 1.0, clamp((reach - 0.8) * 5.0, 0.0, 1.0));
 }
@@ -128,6 +124,142 @@ void main() {
     c = mix(c, uFogColor, 1.0 - exp2(-k * k));
 #endif
     fragColor = vec4(c, base.a);
+}
+)";
+
+// The lit shader for software rasterisers, which shade every pixel on the processor: light and
+// colour are worked out per vertex (exact for the flat-shaded low-poly meshes) and fog from the
+// interpolated eye offset, so a pixel pays for a few multiply-adds, the shadow tap and the fog.
+// Variants as for the lit shader; TWO_SIDED also lights the back of double-sided faces.
+const char* const kVertexLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iColor;
+#endif
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uShadowVP;
+uniform vec4 uUvTransform;
+uniform vec4 uColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+out vec4 vAmbient; // colour times ambient light, and alpha
+out vec3 vSun;     // colour times sunlight, the part a shadow takes away
+#ifdef TWO_SIDED
+out vec3 vAmbientBack;
+out vec3 vSunBack;
+#endif
+out vec2 vUv;
+out vec3 vView;
+#ifdef SHADOWS
+out vec3 vShadow;
+#endif
+void Light(vec3 n, vec3 colour, out vec3 ambient, out vec3 sun) {
+#ifdef UNLIT
+    ambient = colour;
+    sun = vec3(0.0);
+#else
+    ambient = colour * mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    sun = colour * uSunColor * max(dot(n, -uSunDir), 0.0);
+#endif
+}
+void main() {
+#ifdef INSTANCED
+    mat4 inst = mat4(iM0, iM1, iM2, iM3);
+    vec4 world = uModel * (inst * vec4(aPos, 1.0));
+    vec3 n = normalize(uNormalMat * (mat3(inst) * aNormal));
+    vec4 base = uColor * aColor * iColor;
+#else
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    vec4 base = uColor * aColor;
+#endif
+    vec3 ambient;
+    Light(n, base.rgb, ambient, vSun);
+    vAmbient = vec4(ambient, base.a);
+#ifdef TWO_SIDED
+    Light(-n, base.rgb, vAmbientBack, vSunBack);
+#endif
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vView = world.xyz - uEye;
+#ifdef SHADOWS
+    vec4 s = uShadowVP * world;
+    vShadow = s.xyz / s.w * 0.5 + 0.5;
+    vShadow.z -= mix(0.0025, 0.0006, abs(dot(n, uSunDir)));
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kVertexLitFS = R"(
+in vec4 vAmbient;
+in vec3 vSun;
+#ifdef TWO_SIDED
+in vec3 vAmbientBack;
+in vec3 vSunBack;
+#endif
+in vec2 vUv;
+in vec3 vView;
+#ifdef SHADOWS
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+#endif
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform float uCutoff;
+uniform vec3 uFogParams;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    float alpha = vAmbient.a;
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    alpha *= t.a;
+#endif
+#ifdef CUTOUT
+    if (alpha < uCutoff) discard;
+#endif
+#ifdef TWO_SIDED
+    vec3 ambient = gl_FrontFacing ? vAmbient.rgb : vAmbientBack;
+    vec3 sun = gl_FrontFacing ? vSun : vSunBack;
+#else
+    vec3 ambient = vAmbient.rgb;
+    vec3 sun = vSun;
+#endif
+#ifdef SHADOWS
+    vec2 edge = abs(vShadow.xy * 2.0 - 1.0);
+    float s = textureLod(uShadowMap, vShadow, 0.0);
+    // Fade out towards the edge of the map instead of ending in a line.
+    s = mix(s, 1.0, clamp((max(edge.x, edge.y) - 0.8) * 5.0, 0.0, 1.0));
+    vec3 c = ambient + sun * mix(1.0 - uShadowStrength, 1.0, s);
+#else
+    vec3 c = ambient + sun;
+#endif
+#ifdef TEXTURED
+    c *= t.rgb;
+#endif
+    c += uEmission;
+#if defined(FOG_LINEAR)
+    c = mix(c, uFogColor, clamp(length(vView) * uFogParams.x + uFogParams.y, 0.0, 1.0));
+#elif defined(FOG_EXP)
+    c = mix(c, uFogColor, 1.0 - exp2(-uFogParams.z * length(vView)));
+#elif defined(FOG_EXP2)
+    float k = uFogParams.z * length(vView);
+    c = mix(c, uFogColor, 1.0 - exp2(-k * k));
+#endif
+    fragColor = vec4(c, alpha);
 }
 )";
 

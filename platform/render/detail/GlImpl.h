@@ -77,11 +77,15 @@ enum LitFeature : unsigned {
     kFogExp = 1u << 6,
     kFogExp2 = 1u << 7,
     kFoliage = 1u << 8,
+    kTwoSided = 1u << 9, // software rasteriser only: light the back of double-sided faces too
 };
 
 // Batches up to this many vertices are baked into one buffer instead of drawn as GPU instances:
 // software rasterisers pay per instance, and baked batches cost real GPUs nothing either.
 constexpr size_t kBakeLimit = 400000;
+
+// On a software rasteriser, lit draws handed to its threads at a time (see FeedRasteriser).
+constexpr int kDrawsPerFlush = 32;
 
 std::string FirstLine(const std::string& s);
 GLuint Compile(GLenum type, const std::string& defines, const char* src, const std::string& label, std::string& error);
@@ -101,7 +105,7 @@ using namespace gl;
 struct GlBackend::Impl {
     bool ok = false;
     std::string error;
-    bool singleShadowTap = false; // also: the renderer is a software rasteriser
+    bool software = false; // the renderer is a software rasteriser: every shaded pixel costs processor time
     std::unordered_map<unsigned, Program> litPrograms;
     std::unordered_map<unsigned, std::string> failedPrograms;
     Program depthPlain, depthInstanced, fx, sky;
@@ -119,6 +123,7 @@ struct GlBackend::Impl {
     Matrix4x4 shadowDrawnVP;
     int fbWidth = 1, fbHeight = 1;
     int drawCalls = 0, drawCallsLast = 0;
+    int drawsSinceFlush = 0;
     std::uint64_t frame = 0;
 
     // What every lit draw of the current camera shares.
@@ -136,8 +141,9 @@ struct GlBackend::Impl {
         std::uint64_t version = 0;
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
-        // On a software rasteriser a mesh much larger than the shadow map is kept in pieces, so
-        // the pieces outside the map skip the shadow sampling (each pixel costs processor time).
+        // On a software rasteriser every mesh knows its bounds, and one much larger than the shadow
+        // map is kept in pieces, so what lies outside the map skips the shadow sampling (each pixel
+        // costs processor time).
         struct Piece {
             GLsizei first = 0, count = 0;
             Vector3 centre;
@@ -185,6 +191,7 @@ struct GlBackend::Impl {
     std::vector<GLsizei> rangeCounts;
     std::vector<const void*> rangeOffsets;
     std::vector<std::uint32_t> scratchIdx;
+    std::vector<char> scratchReach; // per piece of the mesh being drawn: inside the shadow map
     Mesh ribbon;
     void Build();
 
@@ -233,6 +240,7 @@ struct GlBackend::Impl {
     void EnsureShadowMap(int size);
     void ShadowPass(const RenderQueue& q);
     void Sky(const Camera& camera, const RenderQueue& q);
+    void FeedRasteriser(bool groupEnd);
     void SetMaterial(Program& p, const Material& m);
     void SetModel(Program& p, const Matrix4x4& model);
     unsigned DrawKey(const Material& m, bool receiveShadows) const;

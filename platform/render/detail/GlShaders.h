@@ -4,6 +4,8 @@ namespace engine::gl {
 
 extern const char* const kLitVS;
 extern const char* const kLitFS;
+extern const char* const kVertexLitVS;
+extern const char* const kVertexLitFS;
 extern const char* const kDepthVS;
 extern const char* const kDepthFS;
 extern const char* const kFxVS;
