@@ -286,8 +286,8 @@ private:
         for (Transform* t : fences->transform()->children()) {
             auto* box = t->gameObject()->GetComponent<engine::BoxCollider>();
             if (!box) continue;
-            const float length = box->size.z;
-            Model(world, "Rails", Models::Fence(length, look.buildings.fenceWood), t, {0, -t->localPosition.y, -length / 2});
+            const float length = box->size.value().z;
+            Model(world, "Rails", Models::Fence(length, look.buildings.fenceWood), t, {0, -t->localPosition.value().y, -length / 2});
         }
     }
 

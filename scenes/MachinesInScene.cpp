@@ -185,12 +185,12 @@ void CoverField(engine::World& world, const FieldLayout& f) {
     Transform* root = holder ? holder->transform()->Find(f.fieldName) : nullptr;
     auto* box = root ? root->gameObject()->GetComponent<engine::BoxCollider>() : nullptr;
     if (!box || !box->isTrigger) return;
-    const engine::Vector2 gateMin{box->center.x - box->size.x / 2, box->center.z - box->size.z / 2};
-    const engine::Vector2 gateMax{box->center.x + box->size.x / 2, box->center.z + box->size.z / 2};
+    const engine::Vector2 gateMin{box->center.value().x - box->size.value().x / 2, box->center.value().z - box->size.value().z / 2};
+    const engine::Vector2 gateMax{box->center.value().x + box->size.value().x / 2, box->center.value().z + box->size.value().z / 2};
     const engine::Vector2 lo{std::min(gateMin.x, -f.size.x / 2), std::min(gateMin.y, -f.size.y / 2)};
     const engine::Vector2 hi{std::max(gateMax.x, f.size.x / 2), std::max(gateMax.y, f.size.y / 2)};
-    box->center = {(lo.x + hi.x) / 2, box->center.y, (lo.y + hi.y) / 2};
-    box->size = {hi.x - lo.x, box->size.y, hi.y - lo.y};
+    box->center = {(lo.x + hi.x) / 2, box->center.value().y, (lo.y + hi.y) / 2};
+    box->size = {hi.x - lo.x, box->size.value().y, hi.y - lo.y};
 }
 
 MachineryData LoadMachineryData(const DataFile& file) {

@@ -70,7 +70,7 @@ void BuildPlaceholderScene(engine::World& world) {
         if (!w) continue;
         engine::VehicleWheel wheel;
         wheel.wheel = w;
-        wheel.radius = w->localPosition.y > 0.f ? w->localPosition.y : 0.45f;
+        wheel.radius = w->localPosition.value().y > 0.f ? w->localPosition.value().y : 0.45f;
         wheel.steer = name[6] == 'F' ? 1.f : 0.f;
         drive->wheels.push_back(wheel);
     }

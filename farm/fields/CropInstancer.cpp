@@ -46,7 +46,7 @@ bool CropInstancer::Refresh() {
         if (!t.crop->activeInHierarchy()) continue;
         const engine::Transform* tr = t.crop->transform();
         const engine::Color color = t.look && t.look->sharedMaterial ? t.look->sharedMaterial->color : engine::Color::white();
-        scratch_.push_back({{tr->localPosition.x, GroundHeight, tr->localPosition.z}, tr->localScale.y, color});
+        scratch_.push_back({{tr->localPosition.value().x, GroundHeight, tr->localPosition.value().z}, tr->localScale.value().y, color});
     }
     if (scratch_ == shown_) return false;
     shown_.swap(scratch_);

@@ -118,8 +118,8 @@ int FieldGround::Stamp(engine::MeshRenderer& tile, float u, float v, float width
         int du = 0, dv = 0;
         if (other != &tile) {
             if (size.x <= 0 || size.y <= 0) continue;
-            du = static_cast<int>(std::lround((t->localPosition.x - here.x) / size.x));
-            dv = static_cast<int>(std::lround((t->localPosition.z - here.z) / size.y));
+            du = static_cast<int>(std::lround((t->localPosition.value().x - here.x) / size.x));
+            dv = static_cast<int>(std::lround((t->localPosition.value().z - here.z) / size.y));
             if (std::abs(du) > 1 || std::abs(dv) > 1) continue;
         }
         // The mark's box in the other tile's texels.

@@ -12,7 +12,7 @@ void FollowPath::Update() {
     if (CowMove) {
         count += dt * rotspeed;
         // The circle lies on the ground of the animal's parent: standing upright it would lift the cow.
-        transform()->localPosition = {std::cos(count) * circumference, transform()->localPosition.y,
+        transform()->localPosition = {std::cos(count) * circumference, transform()->localPosition.value().y,
                                       std::sin(count) * circumference};
     }
     const int n = static_cast<int>(wayPointList.size());

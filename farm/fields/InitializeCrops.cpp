@@ -236,7 +236,7 @@ void InitializeCrops::StartGowingCrop() {
 
         float size;
         if (!growing) {
-            t->localPosition.y = -0.1f;
+            t->localPosition = engine::Vector3{t->localPosition.value().x, -0.1f, t->localPosition.value().z};
             if (CropIsfullyGrown) {
                 keys::CropIsfullyGrown(fieldName).Set(true);
                 if (StoredStatus() == Status::sprayed) StoreStatus(Status::canstartharvesting);
@@ -250,7 +250,8 @@ void InitializeCrops::StartGowingCrop() {
         } else {
             SetCollider(crop, false);
             keys::Scale(fieldName).Set(CropSize(static_cast<float>(f), AddSprayingTimeFactor));
-            if ((AddSprayingTimeFactor + static_cast<float>(g)) * 0.012f > 0.5f) t->localPosition.y = -0.1f;
+            if ((AddSprayingTimeFactor + static_cast<float>(g)) * 0.012f > 0.5f)
+                t->localPosition = engine::Vector3{t->localPosition.value().x, -0.1f, t->localPosition.value().z};
             size = CropSize(static_cast<float>(g), AddSprayingTimeFactor);
         }
         t->localScale = {size, size, size};

@@ -78,13 +78,19 @@ bool MachineJob::HitchPositionFor(int vehicleId, Vector3& local) const {
 void MachineJob::Widen() {
     const auto boxes = BodyColliders();
     if (boxes.empty() || WorkWidth <= 0 || bodyWidth_ > 0) return;
-    bodyWidth_ = boxes.front()->size.x;
-    boxes.front()->size.x = WorkWidth;
+    engine::Vector3 size = boxes.front()->size;
+    bodyWidth_ = size.x;
+    size.x = WorkWidth;
+    boxes.front()->size = size;
 }
 
 void MachineJob::Narrow() {
     const auto boxes = BodyColliders();
-    if (!boxes.empty() && bodyWidth_ > 0) boxes.front()->size.x = bodyWidth_;
+    if (!boxes.empty() && bodyWidth_ > 0) {
+        engine::Vector3 size = boxes.front()->size;
+        size.x = bodyWidth_;
+        boxes.front()->size = size;
+    }
     bodyWidth_ = 0;
 }
 

@@ -16,6 +16,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         return;
     }
     ++gameObject()->world().hierarchyVersion_;
+    Changed();
     Vector3 pos = position();
     Quaternion rot = rotation();
     Vector3 scale = lossyScale();
@@ -29,8 +30,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
-        localScale = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                      ps.z != 0 ? scale.z / ps.z : scale.z};
+        localScale = Vector3{ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                             ps.z != 0 ? scale.z / ps.z : scale.z};
     }
     GameObject* go = gameObject();
     bool parentActive = parent_ ? parent_->gameObject()->activeInHierarchy() : true;
@@ -43,6 +44,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             go->world().DeactivateTree(go);
         }
     }
+}
+
+void Transform::Queue() {
+    queued_ = true;
+    gameObject()->world().movedTransforms_.emplace_back(this);
 }
 
 Transform* Transform::root() {
@@ -120,8 +126,8 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
     Vector3 v = Quaternion::Inverse(localRotation) * (inParent - localPosition);
-    return {localScale.x != 0 ? v.x / localScale.x : 0.f, localScale.y != 0 ? v.y / localScale.y : 0.f,
-            localScale.z != 0 ? v.z / localScale.z : 0.f};
+    const Vector3& s = localScale;
+    return {s.x != 0 ? v.x / s.x : 0.f, s.y != 0 ? v.y / s.y : 0.f, s.z != 0 ? v.z / s.z : 0.f};
 }
 
 void Transform::Translate(Vector3 d, bool worldSpace) {
@@ -133,7 +139,7 @@ void Transform::Rotate(Vector3 e, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        localRotation = (localRotation * q).normalized();
+        localRotation = (localRotation.value() * q).normalized();
 }
 
 void Transform::LookAt(Vector3 target, Vector3 up) {

@@ -1,18 +1,36 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Watched.h"
 
 namespace engine {
 
 // Position, rotation and scale relative to the parent; world values are derived on demand.
 class Transform final : public Component {
+    void Changed() {
+        ++changeCount_;
+        if (watched_ && !queued_) Queue();
+    }
+    void Queue();
+
 public:
-    Vector3 localPosition;
-    Quaternion localRotation;
-    Vector3 localScale = Vector3::one();
+    // Assigning any of these (directly or through the setters below) counts as a change.
+    Watched<Vector3, Transform, &Transform::Changed> localPosition{this};
+    Watched<Quaternion, Transform, &Transform::Changed> localRotation{this};
+    Watched<Vector3, Transform, &Transform::Changed> localScale{this, Vector3::one()};
+
+    // Moves on whenever this transform's local position, rotation, scale or parent changes. A
+    // child's world pose also depends on its parents: compare theirs too.
+    std::uint32_t changeCount() const { return changeCount_; }
+    // A watched transform queues itself in its world's moved list once when it changes, until a
+    // system takes the list (World::TakeMovedTransforms): mirrors of poses react to what moved
+    // instead of looking at everything.
+    bool watched() const { return watched_; }
+    void SetWatched(bool on) { watched_ = on; }
 
     Transform* parent() const { return parent_; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -34,7 +52,7 @@ public:
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-    Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    Vector3 localEulerAngles() const { return localRotation.value().eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { localRotation = Quaternion::Euler(e); }
     Vector3 lossyScale() const;
 
@@ -60,6 +78,9 @@ private:
     friend class World;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::uint32_t changeCount_ = 0;
+    bool watched_ = false;
+    bool queued_ = false; // in the world's moved list
 };
 
 } // namespace engine

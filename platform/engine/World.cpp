@@ -207,6 +207,16 @@ void World::Awaken(Component* c) {
     }
 }
 
+void World::TakeMovedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    for (auto& ref : movedTransforms_)
+        if (Transform* t = ref.get()) {
+            t->queued_ = false;
+            out.push_back(t);
+        }
+    movedTransforms_.clear();
+}
+
 void World::ActivateTree(GameObject* root) {
     ++hierarchyVersion_;
     std::vector<GameObject*> tree;

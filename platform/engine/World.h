@@ -110,6 +110,9 @@ public:
     // added or destroyed, activation, enabling, parents and sibling order. Caches of the tree keep
     // what they found until it moves on.
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // The watched transforms (Transform::SetWatched) that changed since the last take, each once;
+    // destroyed ones are left out. Taking empties the list.
+    void TakeMovedTransforms(std::vector<Transform*>& out);
     // Every object alive, in creation order (inactive ones included).
     std::vector<GameObject*> AllObjects() const;
 
@@ -299,6 +302,7 @@ private:
     int buildDepth_ = 0;
     bool dirty_ = false;
     std::uint64_t hierarchyVersion_ = 0;
+    std::vector<Ref<Transform>> movedTransforms_;
 
     std::vector<InvokeEntry> invokes_;
     std::uint64_t invokeOrder_ = 0;

@@ -5,8 +5,8 @@ namespace engine {
 
 class BoxCollider : public Collider {
 public:
-    Vector3 center;
-    Vector3 size = Vector3::one();
+    Watched<Vector3, Collider, &BoxCollider::SettingsChanged> center{this};
+    Watched<Vector3, Collider, &BoxCollider::SettingsChanged> size{this, Vector3::one()};
     ColliderShape Describe() const override;
 };
 

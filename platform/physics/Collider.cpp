@@ -23,6 +23,10 @@ void Collider::OnDestroy() {
     if (world_) world_->Remove(this);
 }
 
+void Collider::SettingsChanged() {
+    if (world_ && rec_) world_->SettingsChanged(this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (world_) return world_->OwnerOf(this);
     for (Transform* t = transform(); t; t = t->parent())

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Watched.h"
 #include "platform/physics/Physics.h"
 
 namespace engine {
@@ -32,8 +33,12 @@ struct ColliderShape {
 // A shape in the scene. It belongs to the nearest Rigidbody at or above its object; without one it
 // is static. A trigger reports overlaps instead of colliding.
 class Collider : public Component {
+protected:
+    // A setting the shape is built from changed: the physics world looks at it at the next step.
+    void SettingsChanged();
+
 public:
-    bool isTrigger = false;
+    Watched<bool, Collider, &Collider::SettingsChanged> isTrigger{this};
 
     Rigidbody* attachedRigidbody() const;
     // World-space box around the shape (empty at the object's position while not simulated).

@@ -5,7 +5,8 @@
 namespace engine {
 
 // Triangles of a mesh. Non-convex meshes suit static and kinematic bodies; on a dynamic body the
-// convex hull of the vertices is used. The mesh is re-read when its version changes.
+// convex hull of the vertices is used. The mesh is re-read when its version changes; since a mesh
+// changes without telling, the physics world looks at mesh colliders at every step.
 class MeshCollider : public Collider {
 public:
     MeshPtr sharedMesh;

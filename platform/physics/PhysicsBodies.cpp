@@ -189,6 +189,10 @@ void PhysicsWorld::Impl::RemoveBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::RemoveCollider(ColliderRec& r) {
     Unplace(r);
+    if (r.dirty) {
+        r.dirty = false;
+        dirtyColliders.erase(std::remove(dirtyColliders.begin(), dirtyColliders.end(), &r), dirtyColliders.end());
+    }
     // Its overlaps end here, without exit events.
     for (auto it = pairs.begin(); it != pairs.end();) {
         if (it->second.a == &r || it->second.b == &r)
@@ -203,6 +207,8 @@ void PhysicsWorld::Impl::RemoveCollider(ColliderRec& r) {
     colliders[slot] = std::move(colliders.back());
     colliders[slot]->slot = slot;
     colliders.pop_back();
+    layersSeen[slot] = layersSeen.back();
+    layersSeen.pop_back();
 }
 
 void PhysicsWorld::Impl::Teleport(BodyRec& b, Vector3 p, Quaternion q) {
@@ -241,24 +247,9 @@ void PhysicsWorld::Impl::SyncIn(float dt) {
         ++i;
     }
     for (size_t i = 0; i < bodies.size(); ++i) SyncBody(*bodies[i], dt);
-    // Hundreds of mostly unchanged colliders: fetch the objects a few ahead so the checks do
-    // not wait on memory one by one.
-    const size_t n = colliders.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 4 < n) {
-            const ColliderRec* ahead = colliders[i + 4].get();
-            for (const void* p : {static_cast<const void*>(ahead->col), static_cast<const void*>(ahead->go),
-                                  static_cast<const void*>(ahead->tr)}) {
-                __builtin_prefetch(p);
-                __builtin_prefetch(static_cast<const char*>(p) + 64);
-            }
-        }
-        if (i + 8 < n) {
-            const char* rec = reinterpret_cast<const char*>(colliders[i + 8].get());
-            for (int line = 0; line < 3; ++line) __builtin_prefetch(rec + 64 * line);
-        }
-        SyncCollider(*colliders[i]);
-    }
+    // Static colliders that nothing moved or changed are not looked at.
+    GatherColliders();
+    for (ColliderRec* r : syncList) SyncCollider(*r);
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         if (b.massDirty) UpdateMass(b);
@@ -358,6 +349,7 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float) {
 void PhysicsWorld::Impl::SyncCollider(ColliderRec& r) {
     Collider* c = r.col;
     if (c->isTrigger != r.trigger) return Replace(r);
+    layersSeen[r.slot].layer = r.go->layer;
     int layer = std::clamp(r.go->layer, 0, 31);
     if (layer != r.layer) {
         r.layer = layer;

@@ -109,6 +109,85 @@ void PhysicsWorld::Impl::BuildKey(ColliderRec& r) {
     for (const Transform* t = r.tr; t && t != stop; t = t->parent())
         r.AddLink({t, t->localPosition, t->localRotation, t->localScale});
     if (stop) r.ownerScale = LossyScale(stop);
+    if (r.owner)
+        Unwatch(r);
+    else
+        Watch(r);
+}
+
+void PhysicsWorld::Impl::Watch(ColliderRec& r) {
+    bool same = r.watching.size() == r.linkCount;
+    for (size_t i = 0; same && i < r.linkCount; ++i) same = r.watching[i] == r.link(i).t;
+    if (same) return;
+    Unwatch(r);
+    for (size_t i = 0; i < r.linkCount; ++i) {
+        auto* t = const_cast<Transform*>(r.link(i).t);
+        t->SetWatched(true);
+        dependents[t].push_back(&r);
+        r.watching.push_back(t);
+    }
+}
+
+// Only the records are touched: a transform named here may already be gone.
+void PhysicsWorld::Impl::Unwatch(ColliderRec& r) {
+    for (const Transform* t : r.watching) {
+        auto it = dependents.find(t);
+        if (it == dependents.end()) continue;
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), &r), v.end());
+        if (v.empty()) dependents.erase(it);
+    }
+    r.watching.clear();
+}
+
+void PhysicsWorld::Impl::SetPolled(ColliderRec& r, bool on) {
+    if (r.polled == on) return;
+    r.polled = on;
+    if (on)
+        polled.push_back(&r);
+    else
+        polled.erase(std::remove(polled.begin(), polled.end(), &r), polled.end());
+}
+
+void PhysicsWorld::Impl::MarkDirty(ColliderRec& r) {
+    if (r.dirty) return;
+    r.dirty = true;
+    dirtyColliders.push_back(&r);
+}
+
+// This step's colliders to look at, in the order of the world's list (as when every one was
+// looked at): those polled, those whose settings changed, those hanging on a moved transform.
+void PhysicsWorld::Impl::GatherColliders() {
+    auto& list = syncList;
+    list.clear();
+    auto add = [&](ColliderRec* r) {
+        if (r->queued) return;
+        r->queued = true;
+        list.push_back(r);
+    };
+    for (ColliderRec* r : polled) add(r);
+    for (size_t i = 0; i < layersSeen.size(); ++i)
+        if (layersSeen[i].go->layer != layersSeen[i].layer) add(colliders[i].get());
+    for (ColliderRec* r : dirtyColliders) {
+        r->dirty = false;
+        add(r);
+    }
+    dirtyColliders.clear();
+    if (world) world->TakeMovedTransforms(moved);
+    for (Transform* t : moved) {
+        auto it = dependents.find(t);
+        if (it == dependents.end()) {
+            t->SetWatched(false); // nothing hangs on it any more
+            continue;
+        }
+        for (ColliderRec* r : it->second) add(r);
+    }
+    if (list.size() > 1)
+        std::sort(list.begin(), list.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->slot < b->slot; });
+    for (ColliderRec* r : list) {
+        r->queued = false;
+        if (!r->owner) ++staticSyncs;
+    }
 }
 
 // Pose of the shape: static colliders in the world, body colliders relative to the body's object.
@@ -140,11 +219,13 @@ void PhysicsWorld::Impl::Place(ColliderRec& r) {
     r.owner = ownerRb ? EnsureBody(ownerRb) : nullptr;
     r.placing = false;
     BuildKey(r);
-    r.layer = std::clamp(c->gameObject()->layer, 0, 31);
+    layersSeen[r.slot].layer = r.go->layer;
+    r.layer = std::clamp(r.go->layer, 0, 31);
     r.layerBits = 1u << r.layer;
     r.collideMask = matrix[static_cast<size_t>(r.layer)];
     r.trigger = c->isTrigger;
     r.desc = c->Describe();
+    SetPolled(r, r.owner || r.desc.kind == ColliderShape::Kind::Mesh);
     ShapePose(r, r.pos, r.rot, r.scale);
     bool compound = InCompound(r);
     bool needConvex = compound && r.desc.kind == ColliderShape::Kind::Mesh && !r.desc.convex;
@@ -185,6 +266,8 @@ void PhysicsWorld::Impl::Place(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::Unplace(ColliderRec& r) {
+    SetPolled(r, false);
+    Unwatch(r);
     if (r.child >= 0 && r.owner) {
         BodyRec& b = *r.owner;
         int i = r.child;

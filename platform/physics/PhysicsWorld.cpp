@@ -118,6 +118,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     s.bodies = static_cast<int>(impl_->bodies.size());
     s.colliders = static_cast<int>(impl_->colliders.size());
     s.overlappingPairs = static_cast<int>(impl_->pairs.size());
+    s.staticColliderSyncs = impl_->staticSyncs;
     return s;
 }
 
@@ -132,6 +133,7 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
 void PhysicsWorld::Add(Collider* c) {
     if (!c || Impl::Rec(c) || !c->isActiveAndEnabled()) return;
     auto rec = std::make_unique<ColliderRec>();
+    if (!impl_->world) impl_->world = &c->gameObject()->world();
     rec->impl = impl_.get();
     rec->col = c;
     rec->go = c->gameObject();
@@ -142,11 +144,16 @@ void PhysicsWorld::Add(Collider* c) {
     c->rec_ = rec.get();
     ColliderRec& r = *rec;
     impl_->colliders.push_back(std::move(rec));
+    impl_->layersSeen.push_back({c->gameObject(), c->gameObject()->layer});
     impl_->Place(r);
 }
 
 void PhysicsWorld::Remove(Collider* c) {
     if (ColliderRec* r = Impl::Rec(c)) impl_->RemoveCollider(*r);
+}
+
+void PhysicsWorld::SettingsChanged(Collider* c) {
+    if (ColliderRec* r = Impl::Rec(c)) impl_->MarkDirty(*r);
 }
 
 void PhysicsWorld::Add(Joint* j) {

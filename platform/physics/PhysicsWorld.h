@@ -44,6 +44,9 @@ public:
         int bodies = 0;
         int colliders = 0;
         int overlappingPairs = 0; // trigger and collision pairs being tracked
+        // Times a static collider was looked at in a step; one is looked at only when a transform
+        // it hangs on moved or one of its settings changed (mesh colliders: at every step).
+        std::uint64_t staticColliderSyncs = 0;
     };
     Stats stats() const;
 
@@ -52,6 +55,7 @@ public:
     void Remove(Rigidbody* rb);
     void Add(Collider* c);
     void Remove(Collider* c);
+    void SettingsChanged(Collider* c);
     void Add(Joint* j);
     void Remove(Joint* j);
     void Add(RaycastVehicle* v);

@@ -5,8 +5,8 @@ namespace engine {
 
 class SphereCollider : public Collider {
 public:
-    Vector3 center;
-    float radius = 0.5f;
+    Watched<Vector3, Collider, &SphereCollider::SettingsChanged> center{this};
+    Watched<float, Collider, &SphereCollider::SettingsChanged> radius{this, 0.5f};
     ColliderShape Describe() const override;
 };
 

@@ -32,9 +32,9 @@ Vector2 ScreenSize(const GameObject* go) {
 Affine2 OwnTransform(const Transform* t) {
     Vector3 x = t->localRotation * Vector3::right();
     float angle = std::atan2(x.y, x.x) * Mathf::Rad2Deg;
-    Affine2 m = Affine2::Translate({t->localPosition.x, t->localPosition.y});
+    Affine2 m = Affine2::Translate({t->localPosition.value().x, t->localPosition.value().y});
     if (std::fabs(angle) > 1e-4f) m = m * Affine2::Rotate(angle);
-    return m * Affine2::Scale({t->localScale.x, t->localScale.y});
+    return m * Affine2::Scale({t->localScale.value().x, t->localScale.value().y});
 }
 
 Frame FrameOf(const Transform* t);

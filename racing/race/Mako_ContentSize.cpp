@@ -7,7 +7,7 @@ namespace racing {
 void Mako_ContentSize::Start() {
     engine::Transform* t = transform();
     const float width = static_cast<float>(gameObject()->world().services.screen.width);
-    t->localPosition = {width * kShareOfWidth, t->localPosition.y, t->localPosition.z};
+    t->localPosition = {width * kShareOfWidth, t->localPosition.value().y, t->localPosition.value().z};
 }
 
 } // namespace racing

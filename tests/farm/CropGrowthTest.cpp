@@ -57,7 +57,7 @@ TEST_F(CropGrowthTest, SeededAtTenTheFieldIsReadyForSprayingAtTheCheckAfterFifty
     Play(1); // the check that sees 50 minutes
     EXPECT_EQ(Scale(), 0.70000005f);
     EXPECT_EQ(Stored(), "seeded");
-    EXPECT_TRUE(AllCrops([](auto* c) { return c->transform()->localScale.x == 0.70000005f; }));
+    EXPECT_TRUE(AllCrops([](auto* c) { return c->transform()->localScale.value().x == 0.70000005f; }));
 
     Play(29);
     EXPECT_EQ(Stored(), "seeded");
@@ -139,7 +139,7 @@ TEST_F(CropGrowthTest, OnePartInFiveGetsACropAndANewCropIsASprout) {
     EXPECT_NEAR(static_cast<double>(crops.size()), 400, 60);
     EXPECT_EQ(field(0)->totalCropsInitialized, static_cast<int>(crops.size()));
     // No minute has passed: the plants are sprouts of 0.112 while the stored size is 0.1.
-    for (auto* c : crops) EXPECT_FLOAT_EQ(c->transform()->localScale.y, 0.112f);
+    for (auto* c : crops) EXPECT_FLOAT_EQ(c->transform()->localScale.value().y, 0.112f);
     EXPECT_FLOAT_EQ(keys::Scale("Big").Get(), 0.1f);
     EXPECT_TRUE(CropsOf(field(1)).empty());
     EXPECT_EQ(field(1)->totalCropsInitialized, 0);

@@ -66,7 +66,7 @@ TEST_F(FieldStatusTest, EachStoredStatusGivesItsLayout) {
         } else {
             ASSERT_FALSE(crops.empty());
             EXPECT_EQ(f->totalCropsInitialized, static_cast<int>(crops.size()));
-            for (auto* c : crops) EXPECT_FLOAT_EQ(c->transform()->localScale.y, row.cropSize);
+            for (auto* c : crops) EXPECT_FLOAT_EQ(c->transform()->localScale.value().y, row.cropSize);
             EXPECT_TRUE(CollidersOn(crops, row.cropCollidersOn));
         }
         EXPECT_EQ(f->Farmers->activeSelf(), row.farmersShown);

@@ -195,7 +195,7 @@ TEST_F(PaintingOnTheFarm, OnePaintingChainHoweverOftenItIsStarted) {
     engine::Texture2D* tile = nullptr;
     for (engine::Transform* t : layout::FieldGroundOf(field1->gameObject())->transform()->children()) {
         auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>();
-        if (r->sharedMaterial != field1->fieldPhaseMat[0] && t->localPosition.x > 0) tile = r->sharedMaterial->mainTexture.get();
+        if (r->sharedMaterial != field1->fieldPhaseMat[0] && t->localPosition.value().x > 0) tile = r->sharedMaterial->mainTexture.get();
     }
     ASSERT_NE(tile, nullptr);
     before = tile->version;

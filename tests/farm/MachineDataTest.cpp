@@ -79,8 +79,8 @@ TEST_F(MachineDataTest, TheFarmSceneCarriesItsMachinesHitchesAndSideTriggers) {
         SCOPED_TRACE(f.fieldName);
         auto* entrance = world.Find(f.fieldName)->GetComponent<engine::BoxCollider>();
         ASSERT_NE(entrance, nullptr);
-        EXPECT_GE(entrance->size.x, f.size.x);
-        EXPECT_GE(entrance->size.z, f.size.y);
+        EXPECT_GE(entrance->size.value().x, f.size.x);
+        EXPECT_GE(entrance->size.value().z, f.size.y);
     }
 }
 

@@ -300,7 +300,7 @@ TEST_F(MachineWorkTest, SeedingGrowsACropOneTimeInThreeWithItsColliderOff) {
     EXPECT_GE(crops.size(), 6u);
     EXPECT_LE(crops.size(), 22u);
     std::vector<float> partZ;
-    for (engine::Transform* part : fields[0]->FieldParts->transform()->children()) partZ.push_back(part->localPosition.z);
+    for (engine::Transform* part : fields[0]->FieldParts->transform()->children()) partZ.push_back(part->localPosition.value().z);
     for (GameObject* crop : crops) {
         EXPECT_FALSE(crop->GetComponent<engine::BoxCollider>()->enabled());
         const Vector3 p = crop->transform()->localPosition;
@@ -361,7 +361,7 @@ TEST_F(MachineWorkTest, TheSprayerMarksEachCropItTouches) {
     auto crops = CropsOf(fields[0]);
     ASSERT_FALSE(crops.empty());
     GameObject* first = *std::min_element(crops.begin(), crops.end(), [](GameObject* a, GameObject* b) {
-        return a->transform()->localPosition.z < b->transform()->localPosition.z;
+        return a->transform()->localPosition.value().z < b->transform()->localPosition.value().z;
     });
     MachineTo(Along(0, first));
     EXPECT_EQ(sprayer->HowMuchfieldPartsDone, 1);
@@ -379,7 +379,7 @@ TEST_F(MachineWorkTest, ACropStoodInWhenTheJobIsSwitchedOnCounts) {
     auto crops = CropsOf(fields[0]);
     ASSERT_GE(crops.size(), 2u);
     GameObject* first = *std::min_element(crops.begin(), crops.end(), [](GameObject* a, GameObject* b) {
-        return a->transform()->localPosition.z < b->transform()->localPosition.z;
+        return a->transform()->localPosition.value().z < b->transform()->localPosition.value().z;
     });
     MachineJob* harvester = MakeHarvester(Outside(0));
     DriveTo(harvester->gameObject(), Inside(0, 2));

@@ -310,7 +310,7 @@ private:
     }
     float EntranceStart(size_t i) const {
         const auto* entrance = fields.at(i)->GetComponent<engine::BoxCollider>();
-        return fields.at(i)->transform()->position().z + entrance->center.z - entrance->size.z / 2;
+        return fields.at(i)->transform()->position().z + entrance->center.value().z - entrance->size.value().z / 2;
     }
 };
 

@@ -143,8 +143,8 @@ TEST_F(MiniMapTest, AreasCoverTheirGroundAndMarkersKeepTheirSize) {
     view->ZoomBy(2);
     world.StepFrames(1, 0.02f);
     EXPECT_EQ(field->IconIn(view)->GetComponent<RectTransform>()->sizeDelta, (Vector2{70, 55}));
-    EXPECT_FLOAT_EQ(field->IconIn(view)->transform()->localScale.x, 1.f);
-    EXPECT_FLOAT_EQ(pin->IconIn(view)->transform()->localScale.x, 0.5f) << "drawn 20 px at zoom 2";
+    EXPECT_FLOAT_EQ(field->IconIn(view)->transform()->localScale.value().x, 1.f);
+    EXPECT_FLOAT_EQ(pin->IconIn(view)->transform()->localScale.value().x, 0.5f) << "drawn 20 px at zoom 2";
 }
 
 TEST_F(MiniMapTest, AMarkerOffTheViewWaitsAtItsBorderPointingTheWay) {

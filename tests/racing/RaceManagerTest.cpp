@@ -318,9 +318,9 @@ TEST_F(RaceTest, ANudgedElementAndANoticeThatHidesItself) {
     notice->AddComponent<Mako_DisableObjectAfter>()->waitTime = 2;
     world.EndBuild();
     world.Step(0.02f);
-    EXPECT_NEAR(element->transform()->localPosition.x, 76.8f, 1e-4f);
-    EXPECT_EQ(element->transform()->localPosition.y, 7.f);
-    EXPECT_EQ(element->transform()->localPosition.z, 9.f);
+    EXPECT_NEAR(element->transform()->localPosition.value().x, 76.8f, 1e-4f);
+    EXPECT_EQ(element->transform()->localPosition.value().y, 7.f);
+    EXPECT_EQ(element->transform()->localPosition.value().z, 9.f);
     world.StepSeconds(1.9, 0.02f);
     EXPECT_TRUE(notice->activeSelf());
     world.StepSeconds(0.2, 0.02f);

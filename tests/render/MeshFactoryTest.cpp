@@ -155,14 +155,14 @@ TEST(ModelsTest, VehiclesComeAsHierarchiesWithSpinnableWheels) {
                 Vector3 mid = (f->sharedMesh->boundsMin() + f->sharedMesh->boundsMax()) * 0.5f;
                 EXPECT_NEAR(mid.magnitude(), 0.f, 1e-3f);
                 // A wheel's bottom touches the ground.
-                EXPECT_NEAR(t->localPosition.y + f->sharedMesh->boundsMin().y, 0.f, 0.03f);
+                EXPECT_NEAR(t->localPosition.value().y + f->sharedMesh->boundsMin().y, 0.f, 0.03f);
                 EXPECT_TRUE(t->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial);
             }
         }
     }
     // Towed machines hitch at the front, towing vehicles at the back.
-    EXPECT_LT(cases[0].root->transform()->Find("Hitch")->localPosition.z, 0.f);
-    EXPECT_GT(cases[2].root->transform()->Find("Hitch")->localPosition.z, 0.f);
+    EXPECT_LT(cases[0].root->transform()->Find("Hitch")->localPosition.value().z, 0.f);
+    EXPECT_GT(cases[2].root->transform()->Find("Hitch")->localPosition.value().z, 0.f);
 }
 
 TEST(ModelsTest, TheSixTractorsLookDifferent) {

@@ -106,17 +106,17 @@ TEST_F(AnimatorTest, AnimationPlaysOnceThenStopsAtTheEnd) {
     anim->AddClip(press);
     EXPECT_FALSE(anim->Play("Nope"));
     EXPECT_TRUE(anim->Play("Release"));
-    EXPECT_NEAR(blade->transform()->localScale.x, 0.8f, 1e-4f);
+    EXPECT_NEAR(blade->transform()->localScale.value().x, 0.8f, 1e-4f);
     Frames(1);
     EXPECT_TRUE(anim->isPlaying());
-    EXPECT_NEAR(blade->transform()->localScale.x, 0.8f + 0.2f / 3.f, 1e-3f);
+    EXPECT_NEAR(blade->transform()->localScale.value().x, 0.8f + 0.2f / 3.f, 1e-3f);
     Frames(3);
     EXPECT_FALSE(anim->isPlaying());
-    EXPECT_FLOAT_EQ(blade->transform()->localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(blade->transform()->localScale.value().x, 1.f);
     anim->Play();
     anim->Stop();
     Frames(2);
-    EXPECT_FLOAT_EQ(blade->transform()->localScale.x, 0.8f);
+    EXPECT_FLOAT_EQ(blade->transform()->localScale.value().x, 0.8f);
     blade->SetActive(false);
     EXPECT_FALSE(anim->Play());
 }

@@ -103,6 +103,9 @@ struct ColliderRec {
     bool trigger = false;
     bool hasShape = false;
     bool placing = false; // inside Place: a body created on the way must not place it again
+    bool polled = false;  // looked at every step (on a body, or a mesh that changes unseen)
+    bool dirty = false;   // in the world's list of colliders whose settings changed
+    bool queued = false;  // in this step's list of colliders to sync
     std::uint8_t linkCount = 0;
     ColliderShape desc;
     // The collider's transform and its parents up to its owner's transform (static: to the root) as
@@ -117,6 +120,8 @@ struct ColliderRec {
     std::array<Link, kInlineLinks> inlineLinks{};
     std::vector<Link> extraLinks;
     Vector3 ownerScale{1, 1, 1};
+    // Static: the transforms its pose hangs on, each watched for moves (PhysicsWorld::Impl::dependents).
+    std::vector<const Transform*> watching;
     const Link& link(size_t i) const { return i < kInlineLinks ? inlineLinks[i] : extraLinks[i - kInlineLinks]; }
     void AddLink(const Link& l) {
         if (linkCount < kInlineLinks)
@@ -294,6 +299,23 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<int, BodyRec*>> writeOrder;
     bool delivering = false;
 
+    // Static colliders are synced only when a transform they hang on moved, a setting changed or
+    // their object's layer changed; colliders on bodies and mesh colliders are looked at every step.
+    // The layer is a plain field of the object: each collider's object and the layer last seen,
+    // by slot, so comparing them reads one small list and the objects.
+    struct LayerSeen {
+        const GameObject* go;
+        int layer;
+    };
+    std::vector<LayerSeen> layersSeen;
+    World* world = nullptr;
+    std::unordered_map<const Transform*, std::vector<ColliderRec*>> dependents;
+    std::vector<ColliderRec*> polled;
+    std::vector<ColliderRec*> dirtyColliders;
+    std::vector<Transform*> moved;
+    std::vector<ColliderRec*> syncList;
+    std::uint64_t staticSyncs = 0;
+
     explicit Impl(PhysicsWorld* s);
     ~Impl();
     // A component's record, or null while it is not simulated.
@@ -354,7 +376,12 @@ struct PhysicsWorld::Impl {
         for (const Transform* a = t->parent(); a; a = a->parent()) s = Vector3::Scale(a->localScale, s);
         return s;
     }
-    static void BuildKey(ColliderRec& r);
+    void BuildKey(ColliderRec& r);
+    void Watch(ColliderRec& r);
+    void Unwatch(ColliderRec& r);
+    void SetPolled(ColliderRec& r, bool on);
+    void MarkDirty(ColliderRec& r);
+    void GatherColliders();
 
     // Cheap test that nothing the shape's pose depends on has moved or been reparented.
     static bool KeyUnchanged(const ColliderRec& r) {
@@ -362,9 +389,9 @@ struct PhysicsWorld::Impl {
         const Transform* t = r.tr;
         for (size_t i = 0; i < r.linkCount; ++i) {
             const auto& k = r.link(i);
-            if (t != k.t || std::memcmp(&k.p, &t->localPosition, sizeof(Vector3)) != 0 ||
-                std::memcmp(&k.r, &t->localRotation, sizeof(Quaternion)) != 0 ||
-                std::memcmp(&k.s, &t->localScale, sizeof(Vector3)) != 0)
+            if (t != k.t || std::memcmp(&k.p, &t->localPosition.value(), sizeof(Vector3)) != 0 ||
+                std::memcmp(&k.r, &t->localRotation.value(), sizeof(Quaternion)) != 0 ||
+                std::memcmp(&k.s, &t->localScale.value(), sizeof(Vector3)) != 0)
                 return false;
             t = t->parent();
         }
