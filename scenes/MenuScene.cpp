@@ -8,6 +8,7 @@
 #include "farm/gameplay/Keys.h"
 #include "farm/gameplay/Layouts.h"
 #include "farm/market/ShopsManager.h"
+#include "farm/menus/MenuColumn.h"
 #include "farm/menus/MenuKeyboard.h"
 #include "farm/menus/MenuManager.h"
 #include "farm/menus/MenuWindow.h"
@@ -415,6 +416,7 @@ GameObject* MenuBuilder::Regular(Transform* root) {
     GameObject* column = Place("MenuColumn", panel->transform());
     Picture(column, "column");
     MainButtons(column->transform());
+    column->AddComponent<MenuColumn>();
 
     engine::Button* badge = Btn("ProfileBadge", regular->transform(), "badge", nullptr);
     GameObject* face = Place("BadgeAvatar", badge->transform());

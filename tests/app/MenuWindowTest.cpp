@@ -1,5 +1,6 @@
 // The menu's screens drawn in a real window, kept in the build folder as pictures to look at: the main
-// menu, the first-profile panel, the settings and their driving controls, the tractor selection and its not-enough-cash pop-up.
+// menu, the first-profile panel, the settings and their driving controls, the profile card, the menu after
+// a free-cash advert, the tractor selection and its not-enough-cash pop-up.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,7 +15,7 @@ TEST(MenuWindow, EveryScreenOfTheMenuIsDrawnAndKept) {
     if (!window_run::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path shots = fs::path(TF_BIN_DIR).parent_path() / "menu-shots";
     fs::create_directories(shots);
-    const char* names[] = {"profile", "menu", "settings", "controls", "tractors", "card", "nocash"};
+    const char* names[] = {"profile", "menu", "settings", "controls", "tractors", "card", "freecash", "nocash"};
     for (const char* n : names) fs::remove(shots / (std::string(n) + ".png"));
     fs::path dir = window_run::RunFolder("menu_window");
     auto shot = [&](const char* n) { return "screenshot " + (shots / (std::string(n) + ".png")).string() + "\n"; };
@@ -25,7 +26,8 @@ TEST(MenuWindow, EveryScreenOfTheMenuIsDrawnAndKept) {
                                     << "press SettingsButton\n" << shot("settings")
                                     << "press ControlsButton\n" << shot("controls") << "press CloseControlsButton\n"
                                     << "press CloseSettingsButton\npress ProfileBadge\n" << shot("card")
-                                    << "press CloseCardButton\npress NewGameButton\npress NextTractorButton\nwait 1.2\n"
+                                    << "press CloseCardButton\npress FreeCashButton\nwait 5.8\n" << shot("freecash")
+                                    << "press NewGameButton\npress NextTractorButton\nwait 1.2\n"
                                     << shot("tractors") << "press BuyButton\nwait 0.2\n" << shot("nocash") << "quit\n";
     ASSERT_EQ(window_run::RunWindowed("--script " + (dir / "menu.tfs").string(), dir), 0);
     for (const char* n : names) {

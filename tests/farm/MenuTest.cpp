@@ -240,6 +240,9 @@ TEST_F(MenuTest, ChangingTheProfileCostsGoldOnceAndCanBeCancelled) {
 TEST_F(MenuTest, FreeCashIsPaidOnlyForAWatchedAdvert) {
     OpenMenu();
     MakeProfile("Sam", 1);
+    auto screenRect = [&](const char* name) { return Object(name)->GetComponent<engine::RectTransform>()->GetScreenRect(); };
+    const engine::Rect column = screenRect("MenuColumn"), freeCash = screenRect("FreeCashButton"),
+                       quit = screenRect("QuitButton"), settings = screenRect("SettingsButton");
     ASSERT_TRUE(Press("FreeCashButton"));
     EXPECT_EQ(keys::Rescue.Get(), 4);
     EXPECT_EQ(keys::RewardAdCallDB.Get(), 1);
@@ -252,6 +255,16 @@ TEST_F(MenuTest, FreeCashIsPaidOnlyForAWatchedAdvert) {
     EXPECT_EQ(ShopsManager::TotalCashAmount, 250);
     EXPECT_FALSE(Active("FreeCashButton"));
     EXPECT_EQ(TextOf("CashBox"), "250");
+
+    // The button is gone for this visit and the column closes up: QUIT takes its place, the panel's top
+    // stays and its bottom keeps the same margin under QUIT.
+    Frames(1);
+    const engine::Rect after = screenRect("MenuColumn"), quitAfter = screenRect("QuitButton");
+    EXPECT_NEAR(quitAfter.center().y, freeCash.center().y, 0.5f);
+    EXPECT_NEAR(quitAfter.center().x, quit.center().x, 0.5f);
+    EXPECT_NEAR(after.yMax(), column.yMax(), 0.5f);
+    EXPECT_NEAR(quitAfter.yMin() - after.yMin(), quit.yMin() - column.yMin(), 0.5f);
+    EXPECT_NEAR(screenRect("SettingsButton").center().y, settings.center().y, 0.5f) << "the buttons above stay";
 }
 
 // Each pop-up of the menu over the screen it opens on: clicks on the buttons around and under it are
