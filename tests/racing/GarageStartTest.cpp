@@ -19,6 +19,16 @@ TEST_F(GarageTest, FirstStartShowsTheStartingBalanceCarZeroAndRaceZero) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(keys::Currency.text));
     EXPECT_EQ(g.currency, 15000);
     EXPECT_EQ(TextOf(g.uI.currencyText), "15,000");
+    {
+        // The balance is in the currency the prices are written in: "$" before it, no coin.
+        engine::GameObject* balance = world.Find("Balance");
+        ASSERT_NE(balance, nullptr);
+        std::string shown;
+        for (engine::Text* t : balance->GetComponentsInChildren<engine::Text>()) shown += t->text;
+        EXPECT_EQ(shown, "$15,000");
+        for (engine::Image* i : balance->GetComponentsInChildren<engine::Image>())
+            EXPECT_FALSE(i->sprite && i->sprite == engine::SpriteLibrary::Get("coin")) << i->gameObject()->name;
+    }
     EXPECT_EQ(TextOf(g.uI.carNameText), "Falcon GT");
     EXPECT_EQ(TextOf(g.uI.raceNameText), "City Circuit");
     EXPECT_EQ(TextOf(g.uI.lapText), "Laps\n3");
