@@ -9,12 +9,13 @@
 
 namespace racing {
 
-void RaceDashboard::Update() {
+void RaceDashboard::LateUpdate() {
     Mako_SceneManager* m = sceneManager.get();
     if (!m) return;
     if (engine::Text* t = countdownText.get()) {
         if (!m->gameStarted) t->text = "";
-        else if (m->countDown) t->text = std::to_string(static_cast<int>(std::ceil(std::max(m->gameTime, 0.f))));
+        // Whole seconds left, rounded up; the last frame before the start still reads "1".
+        else if (m->countDown) t->text = std::to_string(std::max(1, static_cast<int>(std::ceil(m->gameTime))));
         else t->text = m->gameTime < goShownFor ? "GO!" : "";
     }
     const RacerInfo* player = m->Racer(0);

@@ -16,7 +16,8 @@ public:
     engine::Ref<Mako_CarCamera> follow; // given the player's car once it is on the grid
     float goShownFor = 1; // seconds "GO!" stays after the start
 
-    void Update() override;
+    // After every Update, so the big number matches the clock the race manager set this frame.
+    void LateUpdate() override;
 };
 
 } // namespace racing
