@@ -41,8 +41,13 @@ void GlBackend::Impl::ShadowPass(const RenderQueue& q) {
         glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, q.shadow.viewProjection.m);
     }
     Use(&depthPlain);
+    // What the map holds, for ReachesShadowMap; instanced casters are not told apart.
+    shadowCastersKnown = software && q.instancedCasters.empty();
+    shadowCasterSquares.clear();
     for (const auto& d : q.shadowCasters) {
         MeshEntry* m = UseMesh(d.mesh);
+        if (shadowCastersKnown)
+            for (const auto& piece : m->pieces) shadowCasterSquares.push_back(InLight(q.shadow.viewProjection, d.model, piece));
         glBindVertexArray(m->vao);
         glUniformMatrix4fv(depthPlain.Loc("uModel"), 1, GL_FALSE, d.model.m);
         glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -143,19 +148,31 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
     }
 }
 
-// Whether any of a piece's bounding sphere falls inside the shadow map's square (orthographic: the
-// light's x and y are linear in the world, scaled by one over the map's half width).
-bool GlBackend::Impl::ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const {
-    const Matrix4x4& vp = cam.shadowVP;
+// The square a piece's bounding sphere covers in the light's view `vp` (orthographic: the light's x
+// and y are linear in the world, scaled by one over the map's half width).
+GlBackend::Impl::LightSquare GlBackend::Impl::InLight(const Matrix4x4& vp, const Matrix4x4& model, const MeshEntry::Piece& piece) {
     Vector3 c = model.MultiplyPoint(piece.centre);
-    auto row = [&](const Matrix4x4& m, int r) { return std::sqrt(m.at(r, 0) * m.at(r, 0) + m.at(r, 1) * m.at(r, 1) + m.at(r, 2) * m.at(r, 2)); };
+    auto row = [&](int r) { return std::sqrt(vp.at(r, 0) * vp.at(r, 0) + vp.at(r, 1) * vp.at(r, 1) + vp.at(r, 2) * vp.at(r, 2)); };
     auto column = [&](int c) { return std::sqrt(model.at(0, c) * model.at(0, c) + model.at(1, c) * model.at(1, c) + model.at(2, c) * model.at(2, c)); };
-    const float grow = piece.radius * std::max({column(0), column(1), column(2)});
+    const float radius = piece.radius * std::max({column(0), column(1), column(2)});
+    LightSquare s;
     for (int r = 0; r < 2; ++r) {
-        float x = vp.at(r, 0) * c.x + vp.at(r, 1) * c.y + vp.at(r, 2) * c.z + vp.at(r, 3);
-        if (std::fabs(x) > 1.f + grow * row(vp, r)) return false;
+        s.centre[r] = vp.at(r, 0) * c.x + vp.at(r, 1) * c.y + vp.at(r, 2) * c.z + vp.at(r, 3);
+        s.half[r] = radius * row(r);
     }
-    return true;
+    return s;
+}
+
+// Whether a shadow in the map can fall on the piece: a shadow lies at the same light x and y as
+// its caster, so a piece off the map's square or clear of every caster's square is lit.
+bool GlBackend::Impl::ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const {
+    const LightSquare p = InLight(cam.shadowVP, model, piece);
+    for (int r = 0; r < 2; ++r)
+        if (std::fabs(p.centre[r]) > 1.f + p.half[r]) return false;
+    if (!shadowCastersKnown) return true;
+    for (const LightSquare& c : shadowCasterSquares)
+        if (std::fabs(p.centre[0] - c.centre[0]) <= p.half[0] + c.half[0] && std::fabs(p.centre[1] - c.centre[1]) <= p.half[1] + c.half[1]) return true;
+    return false;
 }
 
 void GlBackend::Impl::LitPass(const Camera& camera, const RenderQueue& q, bool shadows, bool drawSky) {

@@ -332,19 +332,22 @@ void main() {
 }
 )";
 
+// The view ray to a point of the far plane is affine in the screen, so it is worked out per
+// vertex and only normalised per pixel.
 const char* const kSkyVS = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFS = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -353,13 +356,12 @@ uniform vec3 uSunColor;
 uniform int uHasSun;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 dir = normalize(vRay);
     float up = dir.y;
     vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, pow(up, 0.6)) : mix(uHorizon, uGround, clamp(-up * 4.0, 0.0, 1.0));
     if (uHasSun == 1) {
-        float s = max(dot(dir, -uSunDir), 0.0);
-        c += uSunColor * (pow(s, 600.0) * 2.5 + pow(s, 12.0) * 0.18);
+        float l = log2(max(dot(dir, -uSunDir), 1e-6)); // one logarithm for both powers
+        c += uSunColor * (exp2(600.0 * l) * 2.5 + exp2(12.0 * l) * 0.18);
     }
     fragColor = vec4(c, 1.0);
 }

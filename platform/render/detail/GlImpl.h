@@ -121,6 +121,12 @@ struct GlBackend::Impl {
     const Camera* shadowCamera = nullptr;
     std::uint64_t shadowFrame = 0;
     Matrix4x4 shadowDrawnVP;
+    struct LightSquare {
+        float centre[2] = {0, 0}, half[2] = {0, 0};
+    };
+    // The light-space squares of the casters in the map (software rasteriser), when all are known.
+    std::vector<LightSquare> shadowCasterSquares;
+    bool shadowCastersKnown = false;
     int fbWidth = 1, fbHeight = 1;
     int drawCalls = 0, drawCallsLast = 0;
     int drawsSinceFlush = 0;
@@ -215,6 +221,7 @@ struct GlBackend::Impl {
     // Triangles whose indices are all inside the vertex list, offset by `base`.
     static void GoodIndices(const Mesh& m, std::uint32_t base, std::vector<std::uint32_t>& out);
     static void SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx, std::vector<MeshEntry::Piece>& out);
+    static LightSquare InLight(const Matrix4x4& vp, const Matrix4x4& model, const MeshEntry::Piece& piece);
     bool ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const;
     MeshEntry* UseMesh(const MeshPtr& mesh);
     static void Upload(TextureEntry& e, const Texture2D& tex);
