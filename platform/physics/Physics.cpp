@@ -27,6 +27,10 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return Current().RaycastAll(origin, direction, maxDistance, layerMask, q);
 }
 
+void Physics::RaycastFan(Vector3 origin, std::span<FanRay> rays, int layerMask, QueryTriggerInteraction q) {
+    Current().RaycastFan(origin, rays, layerMask, q);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, int layerMask,
                                               QueryTriggerInteraction q) {
     return Current().OverlapSphere(position, radius, layerMask, q);

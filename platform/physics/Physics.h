@@ -1,6 +1,7 @@
 #pragma once
 // Scene queries and physics settings as game code reads them. Bullet stays behind these types.
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -27,6 +28,14 @@ struct RaycastHit {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
     Transform* transform = nullptr;
+};
+
+// One ray of a fan cast from a shared origin: the direction and length go in, the hit comes out.
+struct FanRay {
+    Vector3 direction;
+    float maxDistance = INFINITY;
+    bool hit = false;
+    RaycastHit result;
 };
 
 struct ContactPoint {
@@ -95,6 +104,10 @@ public:
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = INFINITY,
                                               int layerMask = DefaultRaycastLayers,
                                               QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
+    // Rays from one origin, each answered as Raycast would answer it, over one walk of the
+    // broadphase round them all: a few short rays from one place cost little more than one.
+    static void RaycastFan(Vector3 origin, std::span<FanRay> rays, int layerMask = DefaultRaycastLayers,
+                           QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     static std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = AllLayers,
                                                 QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
 

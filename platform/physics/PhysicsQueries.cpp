@@ -1,4 +1,6 @@
 // Ray casts and overlap tests against the world, with the layer mask and trigger rule applied.
+#include <optional>
+
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace engine {
@@ -209,6 +211,60 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
         out.push_back(h);
     }
     return out;
+}
+
+void PhysicsWorld::RaycastFan(Vector3 origin, std::span<FanRay> rays, int layerMask, QueryTriggerInteraction query) {
+    constexpr size_t kMost = 8;
+    if (rays.size() > kMost) { // a wide fan: one ray at a time
+        for (FanRay& r : rays) r.hit = Raycast(origin, r.direction, &r.result, r.maxDistance, layerMask, query);
+        return;
+    }
+    Impl::RayCollector cbs[kMost];
+    std::optional<QueryRay> walks[kMost];
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    bool any = false;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        rays[i].hit = false;
+        Impl::RayCollector& cb = cbs[i];
+        if (!impl_->PrepareRay(origin, rays[i].direction, rays[i].maxDistance, cb.from, cb.to)) continue;
+        cb.impl = impl_.get();
+        cb.mask = layerMask;
+        cb.triggers = Impl::HitTriggers(query);
+        cb.all = false;
+        walks[i].emplace(cb.from, cb.to, cb);
+        lo.setMin(cb.from), lo.setMin(cb.to), hi.setMax(cb.from), hi.setMax(cb.to);
+        any = true;
+    }
+    if (!any) return;
+    // Each object in the box goes to the rays that pass through its bounds, the test the ray walk
+    // makes, so every ray meets what its own walk would have met.
+    struct Walk final : btBroadphaseAabbCallback {
+        std::optional<QueryRay>* walks;
+        size_t count;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+            for (size_t i = 0; i < count; ++i) {
+                if (!walks[i]) continue;
+                QueryRay& ray = *walks[i];
+                btScalar enter = 0;
+                if (ray.cb.m_closestHitFraction == 0 ||
+                    !btRayAabb2(ray.from, ray.m_rayDirectionInverse, ray.m_signs, bounds, enter, 0, ray.m_lambda_max))
+                    continue;
+                ray.process(proxy);
+            }
+            return true;
+        }
+    } walk;
+    walk.walks = walks;
+    walk.count = rays.size();
+    impl_->broadphase.aabbTest(lo, hi, walk);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Impl::RayCollector& cb = cbs[i];
+        if (!walks[i] || cb.found.empty()) continue;
+        const auto& r = cb.found[0];
+        rays[i].hit = true;
+        impl_->FillHit(rays[i].result, r.rec, cb.from, cb.to, r.fraction, r.normal, r.triangle);
+    }
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radius, int layerMask,

@@ -34,6 +34,7 @@ public:
                  QueryTriggerInteraction query);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                        QueryTriggerInteraction query);
+    void RaycastFan(Vector3 origin, std::span<FanRay> rays, int layerMask, QueryTriggerInteraction query);
     std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask,
                                          QueryTriggerInteraction query);
 

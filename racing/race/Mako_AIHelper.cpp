@@ -1,5 +1,6 @@
 #include "racing/race/Mako_AIHelper.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -48,7 +49,7 @@ void Mako_AIHelper::ResetToRoute() {
     route->Relocate();
 }
 
-void Mako_AIHelper::Cast(Vector3 origin, Vector3 dir, float length, bool& avoid, bool& other) {
+void Mako_AIHelper::Read(const engine::FanRay& ray, Vector3 origin, bool& avoid, bool& other) {
     const engine::Rigidbody* own = GetComponent<engine::Rigidbody>();
     auto classify = [&](const engine::RaycastHit& hit) {
         const std::string& tag = hit.collider->gameObject()->tag;
@@ -56,17 +57,17 @@ void Mako_AIHelper::Cast(Vector3 origin, Vector3 dir, float length, bool& avoid,
         if (tag == avoidTagName) avoid = true;
         else other = true;
     };
-    // The nearest hit; only when that is the car's own body are all hits read, to skip it.
-    engine::RaycastHit first;
-    if (!engine::Physics::Raycast(origin, dir, first, length, engine::Physics::AllLayers, engine::QueryTriggerInteraction::Collide)) {
+    if (!ray.hit) {
         avoid = other = false;
         return;
     }
+    const engine::RaycastHit& first = ray.result;
     if (!first.collider || !own || first.collider->attachedRigidbody() != own) {
         if (first.collider) classify(first);
         return;
     }
-    const auto hits = engine::Physics::RaycastAll(origin, dir, length, engine::Physics::AllLayers,
+    // The nearest hit is the car's own body: only then are all hits read, to skip it.
+    const auto hits = engine::Physics::RaycastAll(origin, ray.direction, ray.maxDistance, engine::Physics::AllLayers,
                                                   engine::QueryTriggerInteraction::Collide);
     for (const engine::RaycastHit& hit : hits) {
         if (!hit.collider || hit.collider->attachedRigidbody() == own) continue;
@@ -90,11 +91,19 @@ void Mako_AIHelper::Step(float dt) {
     const Vector3 origin = t->position() + Vector3{0, 1, 0};
     const Vector3 f = t->forward(), up = t->up();
     auto rayAt = [&](float deg) { return engine::Quaternion::AngleAxis(deg, up) * f; };
-    Cast(origin, f, forwardHitLength, forwardHit, forwardOtherHit);
-    Cast(origin, rayAt(leftAngleDegree), sideHitLength * 1.5f, leftHit, leftOtherHit);
-    Cast(origin, rayAt(rightAngleDegree), sideHitLength * 1.5f, rightHit, rightOtherHit);
-    Cast(origin, rayAt(90), sideHitLength, rightSide, rightOtherSide);
-    Cast(origin, rayAt(-90), sideHitLength, leftSide, leftOtherSide);
+    // The five rays from one point share one query: forward, the angled pair, then the sides.
+    std::array<engine::FanRay, 5> rays{};
+    rays[0].direction = f, rays[0].maxDistance = forwardHitLength;
+    rays[1].direction = rayAt(leftAngleDegree), rays[1].maxDistance = sideHitLength * 1.5f;
+    rays[2].direction = rayAt(rightAngleDegree), rays[2].maxDistance = sideHitLength * 1.5f;
+    rays[3].direction = rayAt(90), rays[3].maxDistance = sideHitLength;
+    rays[4].direction = rayAt(-90), rays[4].maxDistance = sideHitLength;
+    engine::Physics::RaycastFan(origin, rays, engine::Physics::AllLayers, engine::QueryTriggerInteraction::Collide);
+    Read(rays[0], origin, forwardHit, forwardOtherHit);
+    Read(rays[1], origin, leftHit, leftOtherHit);
+    Read(rays[2], origin, rightHit, rightOtherHit);
+    Read(rays[3], origin, rightSide, rightOtherSide);
+    Read(rays[4], origin, leftSide, leftOtherSide);
 
     if (!(forwardHit || leftHit || rightHit)) return;
     Mako_SceneManager* manager = sceneManager.get();

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/physics/Physics.h"
 #include "platform/vehicle/RouteFollower.h"
 #include "racing/race/RaceTags.h"
 
@@ -48,7 +49,8 @@ public:
 private:
     float pendingTurn_ = 0; // degrees about the world vertical, for the next physics step
 
-    void Cast(engine::Vector3 origin, engine::Vector3 dir, float length, bool& avoid, bool& other);
+    // One ray's flags from what it met first (the car's own body skipped).
+    void Read(const engine::FanRay& ray, engine::Vector3 origin, bool& avoid, bool& other);
 };
 
 } // namespace racing

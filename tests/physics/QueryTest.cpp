@@ -1,3 +1,5 @@
+#include <set>
+
 #include "PhysicsFixture.h"
 #include "platform/engine/Mesh.h"
 #include "platform/physics/MeshCollider.h"
@@ -253,6 +255,79 @@ TEST_F(PhysicsTest, RaysMeetBoxesAndSpheresExactly) {
     std::vector<std::string> names;
     for (const RaycastHit& h : Physics::RaycastAll({0, 5, 20}, Vector3::down(), 50.f)) names.push_back(h.collider->gameObject()->name);
     EXPECT_EQ(names, (std::vector<std::string>{"load", "cart"}));
+}
+
+// A fan of rays from one origin answers each ray exactly as its own Raycast would: boxes (turned),
+// spheres, a body's parts, a mesh, a trigger and a collider on another layer, under each mask and
+// trigger rule, with rays that reach nothing, rays too short, and rays that cannot be cast.
+TEST_F(PhysicsTest, AFanOfRaysMeetsWhatEachRayWouldMeetAlone) {
+    std::set<std::string> met_;
+    Physics::gravity = Vector3::zero();
+    GameObject* turned = Box("turned", {4, 0, 1}, {2, 1, 1}, Motion::Static, false, false);
+    turned->transform()->SetRotation(Quaternion::Euler(0, 30, 60));
+    Box("zone", {-3, 0, 3}, {2, 2, 2}, Motion::Static, true, false);
+    GameObject* aside = Box("aside", {0, 0, -6}, {3, 1, 1}, Motion::Kinematic, false, false);
+    aside->layer = 8;
+    world.BeginBuild();
+    GameObject* ball = world.CreateGameObject("ball");
+    ball->transform()->localPosition = {-4, 0.5f, -3};
+    ball->AddComponent<SphereCollider>()->radius = 1.2f;
+    GameObject* cart = world.CreateGameObject("cart");
+    cart->transform()->localPosition = {1, 0, 6};
+    cart->AddComponent<BoxCollider>()->size = {2, 1, 3};
+    cart->AddComponent<Rigidbody>();
+    GameObject* load = world.CreateGameObject("load");
+    load->transform()->SetParent(cart->transform(), false);
+    load->transform()->localPosition = {0, 1, 0};
+    load->AddComponent<SphereCollider>()->radius = 0.6f;
+    GameObject* floor = world.CreateGameObject("floor");
+    floor->transform()->localPosition = {0, -1, 0};
+    floor->transform()->localScale = {30, 1, 30};
+    floor->AddComponent<MeshCollider>()->sharedMesh = Quad();
+    world.EndBuild();
+    Steps(1);
+
+    const Vector3 origins[] = {{0, 0.3f, 0}, {2, 1.5f, 2}, {-1, 0, -2}, {1.5f, 0.4f, 3.5f}, {1, 1.2f, 9}, {1, 0.2f, 1}, {-2, 1.9f, 6}};
+    const int masks[] = {Physics::AllLayers, Physics::AllLayers & ~(1 << 8)};
+    const QueryTriggerInteraction rules[] = {QueryTriggerInteraction::Collide, QueryTriggerInteraction::Ignore};
+    for (const int count : {5, 12}) { // a short fan and one too wide to share its walk
+        for (const Vector3& origin : origins)
+            for (const int mask : masks)
+                for (const QueryTriggerInteraction rule : rules) {
+                    SCOPED_TRACE(::testing::Message() << count << " rays from " << origin.x << "," << origin.y << "," << origin.z
+                                                      << " mask " << mask << " triggers " << static_cast<int>(rule));
+                    std::vector<FanRay> fan(static_cast<size_t>(count));
+                    for (int i = 0; i < count; ++i) {
+                        const float a = 6.2832f * static_cast<float>(i) / static_cast<float>(count);
+                        FanRay& r = fan[static_cast<size_t>(i)];
+                        r.direction = {std::cos(a), i % 3 == 0 ? -0.3f : 0.05f, std::sin(a)};
+                        r.maxDistance = i % 4 == 1 ? 2.5f : 40.f;
+                        r.hit = true; // stale: the fan must clear it
+                    }
+                    fan[2].direction = Vector3::zero();  // cannot be cast
+                    fan[3].maxDistance = std::nanf(""); // nor this
+                    Physics::RaycastFan(origin, fan, mask, rule);
+                    for (size_t i = 0; i < fan.size(); ++i) {
+                        SCOPED_TRACE(i);
+                        RaycastHit alone;
+                        const bool met = Physics::Raycast(origin, fan[i].direction, alone, fan[i].maxDistance, mask, rule);
+                        ASSERT_EQ(fan[i].hit, met);
+                        if (!met) continue;
+                        const RaycastHit& h = fan[i].result;
+                        if (h.collider) met_.insert(h.collider->gameObject()->name);
+                        EXPECT_EQ(h.collider, alone.collider);
+                        EXPECT_EQ(h.rigidbody, alone.rigidbody);
+                        EXPECT_EQ(h.distance, alone.distance);
+                        EXPECT_EQ(h.point, alone.point);
+                        EXPECT_EQ(h.normal, alone.normal);
+                        EXPECT_EQ(h.triangleIndex, alone.triangleIndex);
+                    }
+                    EXPECT_FALSE(fan[2].hit);
+                    EXPECT_FALSE(fan[3].hit);
+                }
+    }
+    EXPECT_EQ(met_, (std::set<std::string>{"aside", "ball", "cart", "floor", "load", "turned", "zone"}))
+        << "every kind of collider was met by some ray";
 }
 
 } // namespace
