@@ -1,6 +1,8 @@
 // Transform: local and world values through rotated and scaled parents, reparenting, hierarchy.
 #include "tests/engine/EngineTestSupport.h"
 
+#include <functional>
+
 namespace enginetest {
 namespace {
 
@@ -132,6 +134,56 @@ TEST_F(TransformTest, TranslateRotateAndLookAtInLocalOrWorldSpace) {
     EXPECT_VEC_NEAR(t->up(), Vector3::up());
     t->LookAt(t->position()); // nowhere to look: unchanged
     EXPECT_VEC_NEAR(t->forward(), Vector3::back());
+}
+
+struct ChangeCase {
+    const char* what;
+    std::function<void(Transform* shed, Transform* yard)> change;
+    bool changes;
+};
+
+// Every way a pose is changed counts, a write of the value already there does not, and a watched
+// transform is listed once however often it changed, until the list is taken.
+TEST_F(TransformTest, ChangesAreCountedAndWatchedOnesListedOnce) {
+    Transform* barn = Make("barn")->transform();
+    const ChangeCase cases[] = {
+        {"local position", [](Transform* t, Transform*) { t->localPosition = Vector3{0, 2, 1}; }, true},
+        {"same local position", [](Transform* t, Transform*) { t->localPosition = t->localPosition; }, false},
+        {"minus zero", [](Transform* t, Transform*) { t->localPosition = Vector3{-0.f, 2, 1}; }, true},
+        {"local rotation", [](Transform* t, Transform*) { t->localRotation = Quaternion::Euler(0, 10, 0); }, true},
+        {"local scale", [](Transform* t, Transform*) { t->localScale = Vector3{3, 3, 3}; }, true},
+        {"local euler angles", [](Transform* t, Transform*) { t->SetLocalEulerAngles({0, 45, 0}); }, true},
+        {"world position", [](Transform* t, Transform*) { t->SetPosition({5, 5, 5}); }, true},
+        {"world rotation", [](Transform* t, Transform*) { t->SetRotation(Quaternion::Euler(30, 0, 0)); }, true},
+        {"translate", [](Transform* t, Transform*) { t->Translate({1, 0, 0}); }, true},
+        {"rotate", [](Transform* t, Transform*) { t->Rotate({0, 5, 0}); }, true},
+        {"look at", [](Transform* t, Transform*) { t->LookAt({100, 0, 0}); }, true},
+        {"added to", [](Transform* t, Transform*) { t->localPosition += Vector3{0, 1, 0}; }, true},
+        {"parent", [](Transform* t, Transform*) { t->SetParent(nullptr); }, true},
+        {"parent, same one", [](Transform* t, Transform*) { t->SetParent(nullptr); }, false},
+        {"parent back", [](Transform* t, Transform* y) { t->SetParent(y, false); }, true},
+        {"sibling order", [](Transform* t, Transform*) { t->SetAsFirstSibling(); }, false},
+    };
+    shed->SetWatched(true);
+    std::vector<Transform*> moved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t before = shed->changeCount();
+        c.change(shed, yard);
+        c.change(shed, yard); // twice: still listed once
+        barn->localPosition = barn->localPosition.value() + Vector3{1, 0, 0}; // not watched
+        EXPECT_EQ(shed->changeCount() != before, c.changes);
+        world.TakeMovedTransforms(moved);
+        EXPECT_EQ(moved, c.changes ? std::vector<Transform*>{shed} : std::vector<Transform*>{});
+    }
+    // Listed again after a take; a watched transform destroyed before the take is left out.
+    shed->localPosition = Vector3{9, 9, 9};
+    yard->SetWatched(true);
+    yard->localPosition = Vector3{1, 1, 1};
+    world.Destroy(shed->gameObject());
+    world.StepFrames(1, 0.02f);
+    world.TakeMovedTransforms(moved);
+    EXPECT_EQ(moved, std::vector<Transform*>{yard});
 }
 
 } // namespace
