@@ -5,6 +5,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/physics/detail/Bullet.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -226,5 +228,66 @@ void BM_RawBulletStep(benchmark::State& state) {
     for (auto _ : state) scene.Step();
 }
 BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+
+// ---- what standing static colliders cost a step
+
+// Balls rolling on a ground with a gate swinging on its post, beside `range(0)` static crates a
+// farmyard holds (a third of them hung under sheds) that nothing moves. Against the same world
+// with no crates, so the crates' share of a step shows as a ratio. Set TF_BENCH_ITERATIONS for a
+// fixed count (callgrind: --toggle-collect='*MeasuredStatics*').
+__attribute__((noinline)) void MeasuredStatics(benchmark::State& state, World& world) {
+    Transform* hinge = world.Find("hinge")->transform();
+    float angle = 0;
+    for (auto _ : state) {
+        angle = std::fmod(angle + 1.f, 90.f);
+        hinge->localRotation = Quaternion::Euler(0, angle, 0);
+        world.Step(kStep);
+    }
+}
+
+void BM_PhysicsStepStatics(benchmark::State& state) {
+    Debug::SetQuiet(true);
+    World world;
+    world.BeginBuild();
+    GameObject* ground = world.CreateGameObject("ground");
+    ground->transform()->localPosition = {0, -0.5f, 0};
+    ground->AddComponent<BoxCollider>()->size = {1000, 1, 1000};
+    Transform* hinge = world.CreateGameObject("hinge")->transform();
+    GameObject* gate = world.CreateGameObject("gate");
+    gate->transform()->SetParent(hinge, false);
+    gate->transform()->localPosition = {2, 1, 0};
+    gate->AddComponent<BoxCollider>()->size = {4, 2, 0.2f};
+    for (int i = 0; i < 12; ++i) {
+        GameObject* ball = world.CreateGameObject("ball");
+        ball->transform()->localPosition = {static_cast<float>(i % 4) * 3.f - 4.f, 0.5f, static_cast<float>(i / 4) * 3.f - 9.f};
+        ball->AddComponent<SphereCollider>()->radius = 0.5f;
+        ball->AddComponent<Rigidbody>()->velocity = {0.5f, 0, 1.f};
+    }
+    const int crates = static_cast<int>(state.range(0));
+    Transform* shed = nullptr;
+    for (int i = 0; i < crates; ++i) {
+        if (i % 30 == 0) {
+            shed = world.CreateGameObject("shed")->transform();
+            shed->localPosition = {static_cast<float>(i / 30) * 40.f - 400.f, 0, 300};
+        }
+        GameObject* crate = world.CreateGameObject("crate");
+        Vector3 at{static_cast<float>(i % 40) * 20.f - 400.f, 0.5f, static_cast<float>(i / 40) * 20.f - 450.f};
+        if (i % 3 == 0) {
+            crate->transform()->SetParent(shed, false);
+            at = {static_cast<float>(i % 30) * 1.2f, 0.5f, 0};
+        }
+        crate->transform()->localPosition = at;
+        auto* box = crate->AddComponent<BoxCollider>();
+        box->size = {1, 1, 1};
+        box->isTrigger = i % 2 == 1;
+    }
+    world.EndBuild();
+    world.StepFrames(50, kStep);
+    MeasuredStatics(state, world);
+    state.counters["colliders"] = world.GetSystem<PhysicsWorld>()->stats().colliders;
+}
+BENCHMARK(BM_PhysicsStepStatics)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("TF_BENCH_ITERATIONS"); n && std::atoi(n) > 0) b->Iterations(std::atoi(n));
+});
 
 } // namespace
