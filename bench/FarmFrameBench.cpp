@@ -67,7 +67,14 @@ void FarmPhysicsStep(benchmark::State& state, bool ready) {
     Farm f(ready, 1.f);
     auto* physics = f.world.GetSystem<engine::PhysicsWorld>();
     if (!physics) state.SkipWithError("the farm has no physics");
+    const auto before = physics ? physics->stats() : engine::PhysicsWorld::Stats{};
     Measured(state, [&] { physics->OnFixedStep(f.world.time.fixedDeltaTime); });
+    if (!physics) return;
+    // Static colliders looked at per step (only the ones something moved or changed).
+    const auto after = physics->stats();
+    state.counters["colliders"] = after.colliders;
+    state.counters["staticLooks"] = static_cast<double>(after.staticColliderSyncs - before.staticColliderSyncs) /
+                                    static_cast<double>(state.iterations());
 }
 
 void FarmFrameDense(benchmark::State& state) {
