@@ -85,6 +85,7 @@ class ComputerRacers : public GarageTest, public ::testing::WithParamInterface<L
 
 TEST_P(ComputerRacers, ReachTheirWaypointsLapInTimeAndAreDrawnBetweenSteps) {
     const LapCase& c = GetParam();
+    SCOPED_TRACE(c.what);
     keys::CURRENTVERSION.Set("1.04");
     Open();
     RaceData& rd = RaceData::Shared();
