@@ -27,6 +27,7 @@ int g_shadowMap = 0;
 void Empty(World& w);
 void Overview(World& w);
 void GameFarm(World& w);
+void GameFarmDriving(World& w);
 
 // Processor time of every thread of the process (the rasteriser's too): steadier than frame times
 // on a busy machine.
@@ -72,7 +73,7 @@ bool Run(const char* label, void (*build)(World&), const WindowOptions& options,
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart, mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
     if (!g_shot.empty() && build != Empty) {
-        std::string path = g_shot + (build == Overview ? "-overview.png" : build == GameFarm ? "-game.png" : "-driving.png");
+        std::string path = g_shot + (build == Overview ? "-overview.png" : build == GameFarm ? "-game.png" : build == GameFarmDriving ? "-game-driving.png" : "-driving.png");
         if (!window->SaveScreenshot(path, error)) std::fprintf(stderr, "render_window_bench: %s\n", error.c_str());
     }
     out = {static_cast<double>(frames) / seconds, seconds * 1000.0 / static_cast<double>(frames)};
@@ -90,15 +91,19 @@ void Overview(World& w) {
     benchscene::BuildFarm(w, o);
 }
 void Empty(World& w) { benchscene::BuildEmpty(w); }
-// The game's farm as a player sees it from the tractor, every field's crops growing.
-void GameFarm(World& w) {
+// The game's farm with every field's crops growing: as it opens for the first time (the flight
+// over the farm), or later seen from the tractor.
+void OpenGameFarm(World& w, bool firstStart) {
     ResetProcessState();
     w.services.network = NetworkReachability::NotReachable;
     for (int i = 1; i <= 10; ++i) farm::keys::CurrentStatus("Field" + std::to_string(i)).Set("sprayed");
+    if (!firstStart) farm::keys::TutorialID.Set(1);
     scenes::RegisterAllScenes(w);
     w.LoadScene(farm::kFarmSceneIndex);
     w.Step(0.f);
 }
+void GameFarm(World& w) { OpenGameFarm(w, true); }
+void GameFarmDriving(World& w) { OpenGameFarm(w, false); }
 
 } // namespace
 
@@ -132,5 +137,6 @@ int main(int argc, char** argv) {
         if (!Run("farm, overview (all 12 fields)", Overview, options, frames, farm)) return 2;
     }
     if (!Run("game farm, every field planted", GameFarm, options, frames, farm)) return 2;
+    if (!Run("  the same, from the tractor", GameFarmDriving, options, frames, farm)) return 2;
     return 0;
 }

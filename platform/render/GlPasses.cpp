@@ -46,8 +46,10 @@ void GlBackend::Impl::ShadowPass(const RenderQueue& q) {
     shadowCasterSquares.clear();
     for (const auto& d : q.shadowCasters) {
         MeshEntry* m = UseMesh(d.mesh);
-        if (shadowCastersKnown)
-            for (const auto& piece : m->pieces) shadowCasterSquares.push_back(InLight(q.shadow.viewProjection, d.model, piece));
+        if (shadowCastersKnown) {
+            const LightView light(q.shadow.viewProjection, d.model);
+            for (const auto& piece : m->pieces) shadowCasterSquares.push_back(light.Of(piece));
+        }
         glBindVertexArray(m->vao);
         glUniformMatrix4fv(depthPlain.Loc("uModel"), 1, GL_FALSE, d.model.m);
         glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -116,8 +118,9 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
     // Pieces outside the shadow map would sample it only to be told "lit": the plain variant there.
     bool inside = false, outside = false;
     scratchReach.resize(m->pieces.size());
+    const LightView light(cam.shadowVP, d.model);
     for (size_t i = 0; i < m->pieces.size(); ++i) {
-        scratchReach[i] = ReachesShadowMap(d.model, m->pieces[i]);
+        scratchReach[i] = ReachesShadowMap(light, m->pieces[i]);
         (scratchReach[i] ? inside : outside) = true;
     }
     glBindVertexArray(m->vao);
@@ -148,25 +151,33 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
     }
 }
 
-// The square a piece's bounding sphere covers in the light's view `vp` (orthographic: the light's x
-// and y are linear in the world, scaled by one over the map's half width).
-GlBackend::Impl::LightSquare GlBackend::Impl::InLight(const Matrix4x4& vp, const Matrix4x4& model, const MeshEntry::Piece& piece) {
-    Vector3 c = model.MultiplyPoint(piece.centre);
-    auto row = [&](int r) { return std::sqrt(vp.at(r, 0) * vp.at(r, 0) + vp.at(r, 1) * vp.at(r, 1) + vp.at(r, 2) * vp.at(r, 2)); };
+// The light's view `vp` of one mesh placed by `model` (orthographic: the light's x and y are linear
+// in the world, scaled by one over the map's half width).
+GlBackend::Impl::LightView::LightView(const Matrix4x4& vp, const Matrix4x4& model) {
+    const Matrix4x4 m = vp * model;
     auto column = [&](int c) { return std::sqrt(model.at(0, c) * model.at(0, c) + model.at(1, c) * model.at(1, c) + model.at(2, c) * model.at(2, c)); };
-    const float radius = piece.radius * std::max({column(0), column(1), column(2)});
-    LightSquare s;
+    const float stretch = std::max({column(0), column(1), column(2)});
     for (int r = 0; r < 2; ++r) {
-        s.centre[r] = vp.at(r, 0) * c.x + vp.at(r, 1) * c.y + vp.at(r, 2) * c.z + vp.at(r, 3);
-        s.half[r] = radius * row(r);
+        for (int c = 0; c < 4; ++c) rows[r][c] = m.at(r, c);
+        grow[r] = stretch * std::sqrt(vp.at(r, 0) * vp.at(r, 0) + vp.at(r, 1) * vp.at(r, 1) + vp.at(r, 2) * vp.at(r, 2));
+    }
+}
+
+// The square a piece's bounding sphere covers in the light's x and y.
+GlBackend::Impl::LightSquare GlBackend::Impl::LightView::Of(const MeshEntry::Piece& piece) const {
+    LightSquare s;
+    const Vector3& c = piece.centre;
+    for (int r = 0; r < 2; ++r) {
+        s.centre[r] = rows[r][0] * c.x + rows[r][1] * c.y + rows[r][2] * c.z + rows[r][3];
+        s.half[r] = piece.radius * grow[r];
     }
     return s;
 }
 
 // Whether a shadow in the map can fall on the piece: a shadow lies at the same light x and y as
 // its caster, so a piece off the map's square or clear of every caster's square is lit.
-bool GlBackend::Impl::ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const {
-    const LightSquare p = InLight(cam.shadowVP, model, piece);
+bool GlBackend::Impl::ReachesShadowMap(const LightView& light, const MeshEntry::Piece& piece) const {
+    const LightSquare p = light.Of(piece);
     for (int r = 0; r < 2; ++r)
         if (std::fabs(p.centre[r]) > 1.f + p.half[r]) return false;
     if (!shadowCastersKnown) return true;

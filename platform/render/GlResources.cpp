@@ -102,10 +102,12 @@ void GlBackend::Impl::GoodIndices(const Mesh& m, std::uint32_t base, std::vector
             out.insert(out.end(), {base + m.triangles[i], base + m.triangles[i + 1], base + m.triangles[i + 2]});
 }
 
-// Meshes wider than this (metres, own space) with enough triangles are kept in pieces.
+// Meshes wider than this (metres, own space) with enough triangles are kept in pieces of about
+// kPieceCell metres, at least a kPieceGridMin and at most a kPieceGridMax grid.
 constexpr float kPieceSpan = 100.f;
 constexpr size_t kPieceMinTriangles = 256;
-constexpr int kPieceGrid = 24;
+constexpr float kPieceCell = 20.f;
+constexpr int kPieceGridMin = 24, kPieceGridMax = 128;
 
 // Reorders `idx` so the triangles of each cell of a grid over the mesh's ground plan are together,
 // and lists the cells as pieces; a small mesh is one piece.
@@ -123,13 +125,14 @@ void GlBackend::Impl::SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx,
         out.push_back({0, static_cast<GLsizei>(idx.size()), (lo + hi) * 0.5f, (hi - lo).magnitude() * 0.5f});
         return;
     }
+    const int grid = std::clamp(static_cast<int>(std::max(sx, sz) / kPieceCell), kPieceGridMin, kPieceGridMax);
     auto cellOf = [&](size_t t) {
         Vector3 c = (m.vertices[idx[t * 3]] + m.vertices[idx[t * 3 + 1]] + m.vertices[idx[t * 3 + 2]]) * (1.f / 3.f);
-        int cx = std::clamp(static_cast<int>((c.x - lo.x) / std::max(sx, 1e-3f) * kPieceGrid), 0, kPieceGrid - 1);
-        int cz = std::clamp(static_cast<int>((c.z - lo.z) / std::max(sz, 1e-3f) * kPieceGrid), 0, kPieceGrid - 1);
-        return cz * kPieceGrid + cx;
+        int cx = std::clamp(static_cast<int>((c.x - lo.x) / std::max(sx, 1e-3f) * grid), 0, grid - 1);
+        int cz = std::clamp(static_cast<int>((c.z - lo.z) / std::max(sz, 1e-3f) * grid), 0, grid - 1);
+        return cz * grid + cx;
     };
-    std::vector<std::vector<std::uint32_t>> cells(kPieceGrid * kPieceGrid);
+    std::vector<std::vector<std::uint32_t>> cells(static_cast<size_t>(grid * grid));
     for (size_t t = 0; t < tris; ++t) {
         auto& cell = cells[static_cast<size_t>(cellOf(t))];
         cell.insert(cell.end(), {idx[t * 3], idx[t * 3 + 1], idx[t * 3 + 2]});

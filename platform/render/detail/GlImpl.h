@@ -221,8 +221,13 @@ struct GlBackend::Impl {
     // Triangles whose indices are all inside the vertex list, offset by `base`.
     static void GoodIndices(const Mesh& m, std::uint32_t base, std::vector<std::uint32_t>& out);
     static void SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx, std::vector<MeshEntry::Piece>& out);
-    static LightSquare InLight(const Matrix4x4& vp, const Matrix4x4& model, const MeshEntry::Piece& piece);
-    bool ReachesShadowMap(const Matrix4x4& model, const MeshEntry::Piece& piece) const;
+    struct LightView {
+        LightView(const Matrix4x4& vp, const Matrix4x4& model);
+        LightSquare Of(const MeshEntry::Piece& piece) const;
+        float rows[2][4];
+        float grow[2];
+    };
+    bool ReachesShadowMap(const LightView& light, const MeshEntry::Piece& piece) const;
     MeshEntry* UseMesh(const MeshPtr& mesh);
     static void Upload(TextureEntry& e, const Texture2D& tex);
 
