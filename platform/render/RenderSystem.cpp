@@ -20,6 +20,7 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
 
 void RenderSystem::RenderFrame() {
     stats_ = {};
+    if (beforeFrame) beforeFrame();
     backend_->BeginFrame(world_);
     for (Camera* cam : Camera::AllIn(world_)) {
         RenderQueue q = BuildRenderQueue(world_, *cam, bounds_, shadowMapSize);

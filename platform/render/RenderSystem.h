@@ -30,6 +30,8 @@ public:
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() { return *backend_; }
 
+    // Called before the frame's first command (a window showing the frame before).
+    std::function<void()> beforeFrame;
     // Drawn after every camera: the window's interface frame.
     std::function<void()> interfacePass;
     // Called when the system goes away (a window holding on to it lets go).

@@ -36,6 +36,15 @@ struct Window::Impl {
     bool owner = false; // this is the open window (not one that failed half way)
     bool focused = true;
     bool fullscreen = false;
+    // On a software rasteriser the swap waits for its threads to finish the frame. Present hands
+    // the frame over and the swap happens when the next frame starts drawing, so the game's update
+    // runs while the rasteriser finishes the last frame.
+    bool deferSwap = false, swapPending = false;
+    void SwapPending() {
+        if (!swapPending) return;
+        swapPending = false;
+        SDL_GL_SwapWindow(window);
+    }
     SdlInput input;
     UiFonts fonts;
     InterfaceDrawer drawer; // replaces the interface model when set
@@ -98,6 +107,7 @@ struct Window::Impl {
         // The world's render system is going away (or the window is): stop using each other.
         if (world) world->services.setScreenMode = nullptr;
         if (system) {
+            system->beforeFrame = nullptr;
             system->interfacePass = nullptr;
             system->onDestroy = nullptr;
         }
@@ -218,6 +228,7 @@ void Window::Impl::AttachTo(World& w, std::unique_ptr<GlBackend> owned) {
     system = &RenderSystem::Attach(w);
     system->SetBackend(std::move(owned));
     Impl* impl = this;
+    system->beforeFrame = [impl] { impl->SwapPending(); };
     system->interfacePass = [impl] { impl->InterfaceFrame(); };
     system->onDestroy = [impl] { impl->Detach(); };
     // The game's full-screen key and the window's F11 both come here.
@@ -229,6 +240,7 @@ void Window::Impl::AttachTo(World& w, std::unique_ptr<GlBackend> owned) {
     if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos) {
         system->shadowMapSize = 1024;
         backend->shadowInterval = 2;
+        deferSwap = true;
     }
 }
 
@@ -320,7 +332,14 @@ bool Window::PumpEvents() {
 }
 
 void Window::Present() {
-    SDL_GL_SwapWindow(impl_->window);
+    Impl& s = *impl_;
+    s.SwapPending(); // a frame not yet shown goes first
+    if (!s.deferSwap) {
+        SDL_GL_SwapWindow(s.window);
+        return;
+    }
+    glFlush();
+    s.swapPending = true;
 }
 
 bool Window::SaveScreenshot(const std::string& path, std::string& error) {
