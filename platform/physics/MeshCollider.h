@@ -6,7 +6,7 @@ namespace engine {
 
 // Triangles of a mesh. Non-convex meshes suit static and kinematic bodies; on a dynamic body the
 // convex hull of the vertices is used. The mesh is re-read when its version changes; since a mesh
-// changes without telling, the physics world looks at mesh colliders at every step.
+// changes without telling, the physics world compares the mesh and its version at every step.
 class MeshCollider : public Collider {
 public:
     MeshPtr sharedMesh;

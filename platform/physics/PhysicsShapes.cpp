@@ -155,8 +155,17 @@ void PhysicsWorld::Impl::MarkDirty(ColliderRec& r) {
     dirtyColliders.push_back(&r);
 }
 
+// A static mesh collider's mesh changes its vertices without telling: compare what the shape was
+// built from (the rest of it is watched like any static collider's).
+static bool MeshChanged(const ColliderRec& r) {
+    const auto* mc = static_cast<const MeshCollider*>(r.col);
+    const Mesh* m = mc->sharedMesh.get();
+    return m != r.desc.mesh || (m ? m->version : 0) != r.desc.meshVersion || mc->convex != r.desc.convex;
+}
+
 // This step's colliders to look at, in the order of the world's list (as when every one was
-// looked at): those polled, those whose settings changed, those hanging on a moved transform.
+// looked at): those on bodies, static meshes whose mesh changed, those whose settings or layer
+// changed, those hanging on a moved transform.
 void PhysicsWorld::Impl::GatherColliders() {
     auto& list = syncList;
     list.clear();
@@ -165,7 +174,8 @@ void PhysicsWorld::Impl::GatherColliders() {
         r->queued = true;
         list.push_back(r);
     };
-    for (ColliderRec* r : polled) add(r);
+    for (ColliderRec* r : polled)
+        if (r->owner || MeshChanged(*r)) add(r);
     for (size_t i = 0; i < layersSeen.size(); ++i)
         if (layersSeen[i].go->layer != layersSeen[i].layer) add(colliders[i].get());
     for (ColliderRec* r : dirtyColliders) {

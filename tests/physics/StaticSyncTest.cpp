@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "PhysicsFixture.h"
+#include "platform/engine/Mesh.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
 
 namespace physics_test {
@@ -10,9 +12,17 @@ namespace {
 
 constexpr int kPaddock = 8;
 
+// A 4x4 m square of ground in the xz plane at height y, centred on the origin.
+MeshPtr Ground(float y) {
+    auto m = std::make_shared<Mesh>();
+    m->vertices = {{-2, y, -2}, {2, y, -2}, {-2, y, 2}, {2, y, 2}};
+    m->triangles = {0, 2, 1, 1, 2, 3};
+    return m;
+}
+
 // A farmyard of static things the game moves: a gate hung on a post, a shed (an empty parent)
-// with two walls, a bale, a fence post and a sign on a layer of its own, and a row of untouched
-// crates. Each stands on its own patch of x, so a ray straight down finds only it.
+// with two walls, a bale, a fence post, a sign on a layer of its own, a pond's mesh ground, and
+// a row of untouched crates. Each stands on its own patch of x, so a ray straight down finds only it.
 class StaticSyncTest : public PhysicsTest {
 public: // the cases below change these
     Transform* hinge = nullptr;
@@ -20,6 +30,7 @@ public: // the cases below change these
     BoxCollider* bale = nullptr;
     BoxCollider* post = nullptr;
     BoxCollider* sign = nullptr;
+    MeshCollider* pond = nullptr;
     std::vector<BoxCollider*> crates;
 
 protected:
@@ -46,6 +57,10 @@ protected:
         post = Part("post", nullptr, {50, 1, 0}, {0.3f, 2, 0.3f});
         sign = Part("sign", nullptr, {60, 1, 0}, {1, 2, 0.1f});
         sign->gameObject()->layer = kPaddock;
+        GameObject* pondObject = world.CreateGameObject("pond");
+        pondObject->transform()->localPosition = {80, 0, 0};
+        pond = pondObject->AddComponent<MeshCollider>();
+        pond->sharedMesh = Ground(0.5f);
         for (int i = 0; i < 20; ++i) crates.push_back(Part("crate", nullptr, {100.f + 3.f * i, 0.5f, 0}, {1, 1, 1}));
         world.EndBuild();
         Steps(1);
@@ -102,6 +117,15 @@ TEST_F(StaticSyncTest, MovedAndChangedStaticCollidersAreSeenAtTheNextStep) {
          {{50, 0, 2, -1, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore}}, 1},
         {"the sign moves to the default layer", [](StaticSyncTest& t) { t.sign->gameObject()->layer = 0; },
          {{60, 0, -1, 2, 1 << 0}}, 1},
+        {"the pond's ground is raised (its vertices edited)",
+         [](StaticSyncTest& t) {
+             for (Vector3& v : t.pond->sharedMesh->vertices) v.y += 1.f;
+             t.pond->sharedMesh->MarkChanged();
+         },
+         {{80, 0, 0.5f, 1.5f}},
+         1},
+        {"the pond gets another ground", [](StaticSyncTest& t) { t.pond->sharedMesh = Ground(-0.5f); },
+         {{80, 0, 1.5f, -0.5f}}, 1},
         {"the bale is hung under the shed", [](StaticSyncTest& t) { t.bale->transform()->SetParent(t.shed); },
          {{40, 0, 3, 3}}, 1},
         {"the shed moves back, the bale with it",

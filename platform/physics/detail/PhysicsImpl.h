@@ -103,7 +103,7 @@ struct ColliderRec {
     bool trigger = false;
     bool hasShape = false;
     bool placing = false; // inside Place: a body created on the way must not place it again
-    bool polled = false;  // looked at every step (on a body, or a mesh that changes unseen)
+    bool polled = false;  // compared every step (on a body, or a static mesh: its mesh changes unseen)
     bool dirty = false;   // in the world's list of colliders whose settings changed
     bool queued = false;  // in this step's list of colliders to sync
     std::uint8_t linkCount = 0;
@@ -300,7 +300,8 @@ struct PhysicsWorld::Impl {
     bool delivering = false;
 
     // Static colliders are synced only when a transform they hang on moved, a setting changed or
-    // their object's layer changed; colliders on bodies and mesh colliders are looked at every step.
+    // their object's layer changed; colliders on bodies are looked at every step, static mesh
+    // colliders when their mesh (or its version) changed.
     // The layer is a plain field of the object: each collider's object and the layer last seen,
     // by slot, so comparing them reads one small list and the objects.
     struct LayerSeen {
