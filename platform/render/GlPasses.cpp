@@ -43,12 +43,12 @@ void GlBackend::Impl::ShadowPass(const RenderQueue& q) {
     Use(&depthPlain);
     // What the map holds, for ReachesShadowMap; instanced casters are not told apart.
     shadowCastersKnown = software && q.instancedCasters.empty();
-    shadowCasterSquares.clear();
+    shadowCasterShapes.clear();
     for (const auto& d : q.shadowCasters) {
         MeshEntry* m = UseMesh(d.mesh);
         if (shadowCastersKnown) {
             const LightView light(q.shadow.viewProjection, d.model);
-            for (const auto& piece : m->pieces) shadowCasterSquares.push_back(light.Of(piece));
+            for (const auto& piece : m->pieces) shadowCasterShapes.push_back(light.Of(piece));
         }
         glBindVertexArray(m->vao);
         glUniformMatrix4fv(depthPlain.Loc("uModel"), 1, GL_FALSE, d.model.m);
@@ -155,34 +155,43 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
 // in the world, scaled by one over the map's half width).
 GlBackend::Impl::LightView::LightView(const Matrix4x4& vp, const Matrix4x4& model) {
     const Matrix4x4 m = vp * model;
-    auto column = [&](int c) { return std::sqrt(model.at(0, c) * model.at(0, c) + model.at(1, c) * model.at(1, c) + model.at(2, c) * model.at(2, c)); };
-    const float stretch = std::max({column(0), column(1), column(2)});
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c) rows[r][c] = m.at(r, c);
-        grow[r] = stretch * std::sqrt(vp.at(r, 0) * vp.at(r, 0) + vp.at(r, 1) * vp.at(r, 1) + vp.at(r, 2) * vp.at(r, 2));
-    }
 }
 
-// The square a piece's bounding sphere covers in the light's x and y.
-GlBackend::Impl::LightSquare GlBackend::Impl::LightView::Of(const MeshEntry::Piece& piece) const {
-    LightSquare s;
+GlBackend::Impl::LightShape GlBackend::Impl::LightView::Of(const MeshEntry::Piece& piece) const {
+    LightShape s;
     const Vector3& c = piece.centre;
+    const float e[3] = {piece.extent.x, piece.extent.y, piece.extent.z};
     for (int r = 0; r < 2; ++r) {
         s.centre[r] = rows[r][0] * c.x + rows[r][1] * c.y + rows[r][2] * c.z + rows[r][3];
-        s.half[r] = piece.radius * grow[r];
+        for (int k = 0; k < 3; ++k) s.edge[k][r] = rows[r][k] * e[k];
     }
     return s;
 }
 
+float GlBackend::Impl::LightShape::Reach(float nx, float ny) const {
+    return std::fabs(nx * edge[0][0] + ny * edge[0][1]) + std::fabs(nx * edge[1][0] + ny * edge[1][1]) +
+           std::fabs(nx * edge[2][0] + ny * edge[2][1]);
+}
+
 // Whether a shadow in the map can fall on the piece: a shadow lies at the same light x and y as
-// its caster, so a piece off the map's square or clear of every caster's square is lit.
+// its caster, so a piece off the map's square, or whose outline meets no caster's, is lit. The
+// outlines are convex, so they meet unless one of their edges' normals (or x, y) separates them.
 bool GlBackend::Impl::ReachesShadowMap(const LightView& light, const MeshEntry::Piece& piece) const {
-    const LightSquare p = light.Of(piece);
-    for (int r = 0; r < 2; ++r)
-        if (std::fabs(p.centre[r]) > 1.f + p.half[r]) return false;
+    const LightShape p = light.Of(piece);
+    if (std::fabs(p.centre[0]) > 1.f + p.Reach(1, 0) || std::fabs(p.centre[1]) > 1.f + p.Reach(0, 1)) return false;
     if (!shadowCastersKnown) return true;
-    for (const LightSquare& c : shadowCasterSquares)
-        if (std::fabs(p.centre[0] - c.centre[0]) <= p.half[0] + c.half[0] && std::fabs(p.centre[1] - c.centre[1]) <= p.half[1] + c.half[1]) return true;
+    auto apart = [&](const LightShape& c, float nx, float ny) {
+        const float d = nx * (p.centre[0] - c.centre[0]) + ny * (p.centre[1] - c.centre[1]);
+        return std::fabs(d) > p.Reach(nx, ny) + c.Reach(nx, ny) + 1e-6f;
+    };
+    for (const LightShape& c : shadowCasterShapes) {
+        bool separated = apart(c, 1, 0) || apart(c, 0, 1);
+        for (const LightShape* s : {&p, &c})
+            for (int k = 0; k < 3 && !separated; ++k) separated = apart(c, -s->edge[k][1], s->edge[k][0]);
+        if (!separated) return true;
+    }
     return false;
 }
 

@@ -122,7 +122,7 @@ void GlBackend::Impl::SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx,
     }
     const float sx = hi.x - lo.x, sz = hi.z - lo.z;
     if (tris < kPieceMinTriangles || std::max(sx, sz) < kPieceSpan) {
-        out.push_back({0, static_cast<GLsizei>(idx.size()), (lo + hi) * 0.5f, (hi - lo).magnitude() * 0.5f});
+        out.push_back({0, static_cast<GLsizei>(idx.size()), (lo + hi) * 0.5f, (hi - lo) * 0.5f});
         return;
     }
     const int grid = std::clamp(static_cast<int>(std::max(sx, sz) / kPieceCell), kPieceGridMin, kPieceGridMax);
@@ -150,7 +150,7 @@ void GlBackend::Impl::SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx,
             b = {std::max(b.x, v.x), std::max(b.y, v.y), std::max(b.z, v.z)};
         }
         p.centre = (a + b) * 0.5f;
-        p.radius = (b - a).magnitude() * 0.5f;
+        p.extent = (b - a) * 0.5f;
         idx.insert(idx.end(), cell.begin(), cell.end());
         out.push_back(p);
     }

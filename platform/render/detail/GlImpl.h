@@ -121,11 +121,15 @@ struct GlBackend::Impl {
     const Camera* shadowCamera = nullptr;
     std::uint64_t shadowFrame = 0;
     Matrix4x4 shadowDrawnVP;
-    struct LightSquare {
-        float centre[2] = {0, 0}, half[2] = {0, 0};
+    // A piece's box seen along the light: its centre in the light's x and y and its three edges
+    // (halved), whose sum spans the outline.
+    struct LightShape {
+        float centre[2] = {0, 0};
+        float edge[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+        float Reach(float nx, float ny) const; // half the outline's width along (nx, ny)
     };
-    // The light-space squares of the casters in the map (software rasteriser), when all are known.
-    std::vector<LightSquare> shadowCasterSquares;
+    // The outlines of the casters in the map (software rasteriser), when all are known.
+    std::vector<LightShape> shadowCasterShapes;
     bool shadowCastersKnown = false;
     int fbWidth = 1, fbHeight = 1;
     int drawCalls = 0, drawCallsLast = 0;
@@ -153,7 +157,7 @@ struct GlBackend::Impl {
         struct Piece {
             GLsizei first = 0, count = 0;
             Vector3 centre;
-            float radius = 0;
+            Vector3 extent; // half size of its box in the mesh's own space
         };
         std::vector<Piece> pieces;
     };
@@ -223,9 +227,8 @@ struct GlBackend::Impl {
     static void SplitLarge(const Mesh& m, std::vector<std::uint32_t>& idx, std::vector<MeshEntry::Piece>& out);
     struct LightView {
         LightView(const Matrix4x4& vp, const Matrix4x4& model);
-        LightSquare Of(const MeshEntry::Piece& piece) const;
+        LightShape Of(const MeshEntry::Piece& piece) const;
         float rows[2][4];
-        float grow[2];
     };
     bool ReachesShadowMap(const LightView& light, const MeshEntry::Piece& piece) const;
     MeshEntry* UseMesh(const MeshPtr& mesh);
