@@ -41,6 +41,8 @@ struct Ctx {
     const UiFonts* fonts;
     float screenH, sx, sy;
     Vector2 offset; // screen pixels, for shadow copies
+    const Rect* clip = nullptr; // the mask the element lies in, in screen pixels
+
 
     ImVec2 ToIm(Vector2 p) const { return {(p.x + offset.x) * sx, (screenH - p.y - offset.y) * sy}; }
     static ImU32 Col(Color c) {
@@ -53,10 +55,36 @@ struct Ctx {
 // One axis-aligned piece, textured or a plain block.
 bool Finite(const Rect& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
 
-void DrawPart(const Ctx& ctx, const Rect& r, UvRect uv, void* tex, ImU32 col, float rounding) {
+// True when the mask `m` touches none of the corners `rounding` (ImGui pixels) cuts off `r`.
+bool CornersOutside(const Ctx& ctx, const Rect& r, const Rect& m, float rounding) {
+    if (rounding <= 0.f) return true;
+    float rx = rounding / ctx.sx, ry = rounding / ctx.sy;
+    for (float x : {r.xMin(), r.xMax() - rx})
+        for (float y : {r.yMin(), r.yMax() - ry}) {
+            Rect corner = Rect::Intersect(m, {x, y, rx, ry});
+            if (corner.width > 0.f && corner.height > 0.f) return false;
+        }
+    return true;
+}
+
+void DrawPart(const Ctx& ctx, Rect r, UvRect uv, void* tex, ImU32 col, float rounding) {
     if (!Finite(r) || r.width <= 0.f || r.height <= 0.f) return;
+    rounding = std::max(0.f, std::min(rounding, 0.5f * std::min(r.width * ctx.sx, r.height * ctx.sy)));
+    if (ctx.clip) {
+        // A piece reaching past its mask (the minimap's ground) is cut to the mask here, so the
+        // rasteriser never walks what the scissor throws away; the texture follows the cut.
+        Rect m{ctx.clip->x - ctx.offset.x, ctx.clip->y - ctx.offset.y, ctx.clip->width, ctx.clip->height};
+        Rect in = Rect::Intersect(m, r);
+        if (in.width <= 0.f || in.height <= 0.f) return;
+        if ((in.width < r.width || in.height < r.height) && CornersOutside(ctx, r, m, rounding)) {
+            auto u = [&](float x) { return uv.u0 + (uv.u1 - uv.u0) * (x - r.x) / r.width; };
+            auto v = [&](float y) { return uv.v0 + (uv.v1 - uv.v0) * (y - r.y) / r.height; };
+            uv = {u(in.xMin()), v(in.yMin()), u(in.xMax()), v(in.yMax())};
+            r = in;
+            rounding = 0.f;
+        }
+    }
     ImVec2 a = ctx.ToIm({r.xMin(), r.yMax()}), b = ctx.ToIm({r.xMax(), r.yMin()});
-    rounding = std::max(0.f, std::min(rounding, 0.5f * std::min(b.x - a.x, b.y - a.y)));
     if (tex)
         ctx.list->AddImageRounded(tex, a, b, {uv.u0, uv.v1}, {uv.u1, uv.v0}, col, rounding, ImDrawFlags_RoundCornersAll);
     else
@@ -333,10 +361,12 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
             ImVec2 a = ctx.ToIm({item.clip.xMin(), item.clip.yMax()}), b = ctx.ToIm({item.clip.xMax(), item.clip.yMin()});
             ctx.list->PushClipRect(a, b, true);
         }
+        Ctx drawCtx = ctx;
+        if (item.clipped) drawCtx.clip = &item.clip;
         // The box's shadow belongs to the box, not to the screen behind it.
-        if (!dynamic_cast<ModalBackdrop*>(g)) DrawEffects(ctx, g, col, *rt);
+        if (!dynamic_cast<ModalBackdrop*>(g)) DrawEffects(drawCtx, g, col, *rt);
         auto* text = dynamic_cast<Text*>(g);
-        DrawGraphic(ctx, g, col, *rt, text && carets.count(text) > 0);
+        DrawGraphic(drawCtx, g, col, *rt, text && carets.count(text) > 0);
         if (item.clipped) ctx.list->PopClipRect();
     }
 }
