@@ -22,6 +22,13 @@ namespace engine {
 namespace {
 // ImGui and the GL state are process-wide: one window at a time.
 bool g_windowOpen = false;
+// Plain linear filtering with the wrapping every uploaded picture has, for interface draws that
+// never reach a smaller mip level (the interface draws no render targets as pictures).
+GLuint g_plainSampler = 0;
+
+void InterfaceSampling(const ImDrawList*, const ImDrawCmd* cmd) {
+    glBindSampler(0, cmd->UserCallbackData ? g_plainSampler : 0);
+}
 } // namespace
 
 struct Window::Impl {
@@ -217,6 +224,12 @@ void Window::Impl::StartInterface() {
     };
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    glGenSamplers(1, &g_plainSampler);
+    glSamplerParameteri(g_plainSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(g_plainSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(g_plainSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(g_plainSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    fonts.sampling = &InterfaceSampling;
     imgui = true;
 }
 
@@ -279,6 +292,8 @@ Window::~Window() {
         sys->SetBackend(nullptr);
     }
     if (s.imgui) {
+        if (g_plainSampler) glDeleteSamplers(1, &g_plainSampler);
+        g_plainSampler = 0;
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();

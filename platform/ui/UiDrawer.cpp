@@ -42,6 +42,17 @@ struct Ctx {
     float screenH, sx, sy;
     Vector2 offset; // screen pixels, for shadow copies
     const Rect* clip = nullptr; // the mask the element lies in, in screen pixels
+    const Texture2D* sprite = nullptr; // the picture of the Image being drawn
+    bool* plainSampling = nullptr; // what the list's draws sample with from here on
+
+    // Pictures drawn at or above their own size never reach a smaller mip level, so plain
+    // filtering gives the same pixels and saves a software rasteriser the level pick per pixel.
+    void Sampling(bool plain) const {
+        if (!plainSampling || !fonts->sampling || *plainSampling == plain) return;
+        static int on = 1;
+        list->AddCallback(fonts->sampling, plain ? &on : nullptr);
+        *plainSampling = plain;
+    }
 
 
     ImVec2 ToIm(Vector2 p) const { return {(p.x + offset.x) * sx, (screenH - p.y - offset.y) * sy}; }
@@ -85,6 +96,12 @@ void DrawPart(const Ctx& ctx, Rect r, UvRect uv, void* tex, ImU32 col, float rou
         }
     }
     ImVec2 a = ctx.ToIm({r.xMin(), r.yMax()}), b = ctx.ToIm({r.xMax(), r.yMin()});
+    if (tex) {
+        const Texture2D* t = ctx.sprite;
+        // Allow a fifth of minification: the nearest mip level stays the full picture below half a level.
+        ctx.Sampling(t && b.x - a.x >= std::fabs(uv.u1 - uv.u0) * static_cast<float>(t->width()) / 1.2f &&
+                     b.y - a.y >= std::fabs(uv.v1 - uv.v0) * static_cast<float>(t->height()) / 1.2f);
+    }
     if (tex)
         ctx.list->AddImageRounded(tex, a, b, {uv.u0, uv.v1}, {uv.u1, uv.v0}, col, rounding, ImDrawFlags_RoundCornersAll);
     else
@@ -96,6 +113,7 @@ void DrawQuad(const Ctx& ctx, const Vector2 c[4], UvRect uv, void* tex, ImU32 co
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) return;
     ImVec2 tl = ctx.ToIm(c[3]), tr = ctx.ToIm(c[2]), br = ctx.ToIm(c[1]), bl = ctx.ToIm(c[0]);
+    if (tex) ctx.Sampling(false);
     if (tex)
         ctx.list->AddImageQuad(tex, tl, tr, br, bl, {uv.u0, uv.v1}, {uv.u1, uv.v1}, {uv.u1, uv.v0}, {uv.u0, uv.v0}, col);
     else
@@ -132,7 +150,10 @@ void DrawRadial(const Ctx& ctx, const Rect& r, float amount, int origin, bool cl
         if (!tex) return white;
         return ImVec2{(p.x - r.x) / r.width, (p.y - r.y) / r.height};
     };
-    if (tex) ctx.list->PushTextureID(tex);
+    if (tex) {
+        ctx.Sampling(false);
+        ctx.list->PushTextureID(tex);
+    }
     int tris = static_cast<int>(pts.size()) - 1;
     ctx.list->PrimReserve(tris * 3, tris * 3);
     for (int i = 0; i < tris; ++i) {
@@ -165,8 +186,10 @@ void DrawSliced(const Ctx& ctx, const Rect& r, const Texture2D& t, void* tex, Im
                      tex, col, 0.f);
 }
 
-void DrawImage(const Ctx& ctx, const Image& img, Color col, const RectTransform& rt) {
+void DrawImage(const Ctx& outer, const Image& img, Color col, const RectTransform& rt) {
     const Texture2D* t = img.sprite ? img.sprite->texture.get() : nullptr;
+    Ctx ctx = outer;
+    ctx.sprite = t;
     if (img.sprite) col = Mul(col, img.sprite->tint);
     ImU32 c = Ctx::Col(col);
     void* tex = ctx.Tex(t);
@@ -409,8 +432,11 @@ void DrawInterface(World& world, ImDrawList* list, const UiFonts& fonts) {
     const ScreenInfo& s = world.services.screen;
     float w = static_cast<float>(std::max(1, s.width)), h = static_cast<float>(std::max(1, s.height));
     ImVec2 display = ImGui::GetIO().DisplaySize;
+    bool plain = false;
     Ctx ctx{list, &fonts, h, display.x > 0.f ? display.x / w : 1.f, display.y > 0.f ? display.y / h : 1.f, {}};
+    ctx.plainSampling = &plain;
     for (Canvas* root : Canvas::SortedRoots(world)) DrawCanvas(ctx, root);
+    ctx.Sampling(false); // whatever is added to the list after the interface samples as before
 }
 
 } // namespace engine

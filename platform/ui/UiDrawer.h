@@ -6,6 +6,7 @@
 #include <string>
 
 struct ImDrawList;
+struct ImDrawCmd;
 struct ImFont;
 
 namespace engine {
@@ -24,6 +25,10 @@ struct UiFonts {
     // Supplied by the renderer: the ImGui texture id of a texture's GPU copy (null if none yet).
     // Without it sprites and raw images draw as plain colour blocks.
     std::function<void*(const Texture2D&)> textureId;
+    // Supplied by the renderer: a draw-list callback that switches the textures of the draws after
+    // it to plain linear filtering (user data not null) or back to their own filtering (null).
+    // Pictures drawn no smaller than their size look the same either way and cost less plain.
+    void (*sampling)(const ImDrawList*, const ImDrawCmd*) = nullptr;
 };
 
 // Adds DejaVu Sans regular and bold to the current ImGui context's font atlas. A missing font file

@@ -255,6 +255,66 @@ TEST_F(DrawTest, MaskClipsWhatOverhangsIt) {
     EXPECT_FLOAT_EQ(clips[0].w, 565.f);
 }
 
+// What overhangs a mask is cut off before drawing, the texture following the cut, unless a rounded
+// corner shows inside the mask (the scissor cuts that one, keeping its shape).
+struct CutCase {
+    const char* name;
+    Vector2 pos, size;
+    float cornerRadius;
+    bool sprite;
+    float x1; // right edge of what reaches the rasteriser
+};
+
+class MaskCuts : public DrawTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(MaskCuts, OverhangIsCutBeforeDrawing) {
+    const CutCase& c = GetParam();
+    auto* view = Node("view", nullptr, {600, 0}, {50, 50});
+    view->gameObject()->AddComponent<RectMask2D>();
+    auto* img = Add<Image>("overhang", view->transform(), c.pos, c.size);
+    img->cornerRadius = c.cornerRadius;
+    if (c.sprite) img->sprite = SpriteLibrary::Get("panel");
+    ImDrawList* list = Draw();
+    EXPECT_NEAR(visible.x1, c.x1, 1.01f);
+    if (!c.sprite) return;
+    // The piece spans -30..70 across and -50..50 down of a mask of -25..25: a twentieth to
+    // eleven twentieths of the picture across, the middle half down.
+    float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+    for (const ImDrawVert& v : list->VtxBuffer) {
+        u0 = std::min(u0, v.uv.x), u1 = std::max(u1, v.uv.x);
+        v0 = std::min(v0, v.uv.y), v1 = std::max(v1, v.uv.y);
+    }
+    EXPECT_NEAR(u0, 0.05f, 1e-3f);
+    EXPECT_NEAR(u1, 0.55f, 1e-3f);
+    EXPECT_NEAR(v0, 0.25f, 1e-3f);
+    EXPECT_NEAR(v1, 0.75f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskCuts,
+                         ::testing::Values(CutCase{"Block", {20, 0}, {100, 100}, 0, false, 1585},
+                                           CutCase{"Picture", {20, 0}, {100, 100}, 0, true, 1585},
+                                           CutCase{"RoundedCornersOutside", {20, 0}, {100, 100}, 10, false, 1585},
+                                           CutCase{"RoundedCornerInside", {10, 0}, {40, 40}, 10, false, 1590}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures drawn at or above their size sample without mip levels (the same pixels, cheaper on a
+// software rasteriser); smaller ones keep their own filtering, and the list ends as it began.
+TEST_F(DrawTest, OnlyPicturesAtOrAboveTheirSizeSamplePlain) {
+    auto* big = Add<Image>("big", nullptr, {-300, 0}, {200, 200});
+    big->sprite = SpriteLibrary::Get("circle");
+    auto* small = Add<Image>("small", nullptr, {300, 0}, {16, 16});
+    small->sprite = SpriteLibrary::Get("star");
+    UiFonts f = fonts;
+    f.sampling = [](const ImDrawList*, const ImDrawCmd*) {};
+    ImDrawList* list = Draw(f);
+    std::string order;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback) order += cmd.UserCallbackData ? "plain " : "own ";
+        else if (cmd.ElemCount > 0) order += reinterpret_cast<std::intptr_t>(cmd.TextureId) == ids[big->sprite->texture.get()] ? "big " : "small ";
+    }
+    EXPECT_EQ(order, "plain big own small ");
+}
+
 struct HiddenCase {
     const char* name;
     void (*hide)(Image* img, Canvas* canvas);
