@@ -56,7 +56,8 @@ TEST(RaceCameraWindow, TheGarageOrbitedTheChaseViewAndTheHelmetView) {
               "key c down\nframes 2\nkey c up\nframes 3\n"
               "screenshot " << (race / "helmet.png").string() << "\nquit\n";
     script.close();
-    ASSERT_EQ(window_run::RunWindowed("--script " + (dir / "shots.tfs").string(), dir), 0)
+    // Fixed frames: on a loaded machine measured frame times would change where the race is at the shots.
+    ASSERT_EQ(window_run::RunWindowed("--dt 0.0333333 --script " + (dir / "shots.tfs").string(), dir), 0)
         << game_process::Slurp(dir / "stderr");
     window_run::Shot start, orbit, chase, helmet;
     for (auto [file, shot] : {std::pair{garage / "orbit-start.png", &start}, {garage / "orbit.png", &orbit},
