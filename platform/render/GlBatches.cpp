@@ -105,7 +105,7 @@ GlBackend::Impl::Batch* GlBackend::Impl::UseBatch(const InstancedMeshRenderer& r
 // Draws the tiles of `d` that use `b` (near, or far and far-thin), nearest first, runs of
 // neighbouring ranges joined. Far batches hold each tile's even-numbered instances first,
 // so a thinned tile is the first half of its range.
-void GlBackend::Impl::DrawTiles(const Batch& b, const InstancedDraw& d, bool far) {
+void GlBackend::Impl::DrawTiles(const Batch& b, const InstancedDraw& d, bool far, const std::vector<char>* shadowed, bool wanted) {
     glBindVertexArray(b.vao);
     if (!b.baked) {
         // GPU instances cannot skip tiles: the whole batch, drawn once.
@@ -120,6 +120,7 @@ void GlBackend::Impl::DrawTiles(const Batch& b, const InstancedDraw& d, bool far
         if (t >= b.tileFirst.size()) continue;
         std::uint8_t use = d.tiles[t];
         if (far ? (use != InstancedDraw::kFar && use != InstancedDraw::kFarThin) : use != InstancedDraw::kNear) continue;
+        if (shadowed && static_cast<bool>((*shadowed)[t]) != wanted) continue;
         GLsizei count = use == InstancedDraw::kFarThin ? b.tileHalf[t] : b.tileCount[t];
         if (count == 0) continue;
         if (b.tileFirst[t] == end && count == b.tileCount[t]) {
@@ -152,7 +153,23 @@ void GlBackend::Impl::DrawInstanced(const InstancedDraw& d, const Material* mat)
         if (!b->baked && far && nearUsed) continue;
         Program* p;
         if (mat) {
-            p = BindLit(DrawKey(*mat, d.receiveShadows && !far) | (b->baked ? 0u : kInstanced));
+            const unsigned key = DrawKey(*mat, d.receiveShadows && !far) | (b->baked ? 0u : kInstanced);
+            if ((key & kShadows) && b->baked && software) {
+                // As for meshes: tiles no shadow can reach draw with the plain variant.
+                const auto& tiles = r.tiles();
+                scratchReach.assign(tiles.size(), 0);
+                const LightView light(cam.shadowVP, d.model);
+                for (size_t t = 0; t < tiles.size(); ++t)
+                    scratchReach[t] = ReachesShadowMap(light, {0, 0, (tiles[t].min + tiles[t].max) * 0.5f, (tiles[t].max - tiles[t].min) * 0.5f});
+                for (unsigned k : {key, key & ~kShadows}) {
+                    if (!(p = BindLit(k))) continue;
+                    SetMaterial(*p, *mat);
+                    SetModel(*p, d.model);
+                    DrawTiles(*b, d, far, &scratchReach, k == key);
+                }
+                continue;
+            }
+            p = BindLit(key);
             if (!p) continue;
             SetMaterial(*p, *mat);
             SetModel(*p, d.model);

@@ -251,7 +251,8 @@ struct GlBackend::Impl {
     // Draws the tiles of `d` that use `b` (near, or far and far-thin), nearest first, runs of
     // neighbouring ranges joined. Far batches hold each tile's even-numbered instances first,
     // so a thinned tile is the first half of its range.
-    void DrawTiles(const Batch& b, const InstancedDraw& d, bool far);
+    // Only the tiles whose `shadowed` flag is `wanted`, when given.
+    void DrawTiles(const Batch& b, const InstancedDraw& d, bool far, const std::vector<char>* shadowed = nullptr, bool wanted = true);
     void EnsureShadowMap(int size);
     void ShadowPass(const RenderQueue& q);
     void Sky(const Camera& camera, const RenderQueue& q);
