@@ -44,6 +44,17 @@ struct Ctx {
     const Rect* clip = nullptr; // the mask the element lies in, in screen pixels
     const Texture2D* sprite = nullptr; // the picture of the Image being drawn
     bool* plainSampling = nullptr; // what the list's draws sample with from here on
+    // Regions (ImGui pixels) opaque blocks drawn later in the canvas paint over completely.
+    const std::vector<std::pair<size_t, ImVec4>>* covers = nullptr;
+    size_t item = 0; // the draw-order index of the graphic being drawn
+
+    // True when an opaque block drawn later paints every pixel of [a, b].
+    bool Covered(ImVec2 a, ImVec2 b) const {
+        if (!covers) return false;
+        for (const auto& [index, c] : *covers)
+            if (index > item && a.x >= c.x && a.y >= c.y && b.x <= c.z && b.y <= c.w) return true;
+        return false;
+    }
 
     // Pictures drawn at or above their own size never reach a smaller mip level, so plain
     // filtering gives the same pixels and saves a software rasteriser the level pick per pixel.
@@ -96,6 +107,9 @@ void DrawPart(const Ctx& ctx, Rect r, UvRect uv, void* tex, ImU32 col, float rou
         }
     }
     ImVec2 a = ctx.ToIm({r.xMin(), r.yMax()}), b = ctx.ToIm({r.xMax(), r.yMin()});
+    // A rounded piece's smoothed edge reaches half a pixel out.
+    const float fringe = rounding > 0.f ? 1.f : 0.f;
+    if (ctx.Covered({a.x - fringe, a.y - fringe}, {b.x + fringe, b.y + fringe})) return;
     if (tex) {
         const Texture2D* t = ctx.sprite;
         // Allow a fifth of minification: the nearest mip level stays the full picture below half a level.
@@ -357,6 +371,60 @@ void DrawEffects(const Ctx& ctx, Graphic* g, Color col, const RectTransform& rt)
     }
 }
 
+// The pixels the scissor for `clip` (ImGui pixels) surely lets through, as the ImGui renderer sets it:
+// whole framebuffer pixels from truncated corners, so fractional edges lose up to a pixel or two.
+ImVec4 ScissorInside(ImVec4 clip) {
+    const ImVec2 s = ImGui::GetIO().DisplayFramebufferScale;
+    const float sx = s.x > 0.f ? s.x : 1.f, sy = s.y > 0.f ? s.y : 1.f;
+    auto whole = [](float v) { return std::floor(v) == v; };
+    auto inward = [&](float lo, float hi, float k) {
+        lo *= k, hi *= k;
+        if (whole(lo) && whole(hi)) return ImVec2{lo / k, hi / k};
+        return ImVec2{std::ceil(lo) / k, (std::floor(hi) - 1.f) / k};
+    };
+    ImVec2 x = inward(clip.x, clip.z, sx), y = inward(clip.y, clip.w, sy);
+    const float fbH = ImGui::GetIO().DisplaySize.y * sy;
+    if (!whole(fbH)) y = {y.x + 1.f / sy, y.y - 1.f / sy};
+    return {x.x, y.x, x.y, y.y};
+}
+
+struct Drawn {
+    const UiDrawItem* item;
+    RectTransform* rt;
+    Color col;
+};
+
+// An Image that paints its whole rectangle opaque in one plain block: later pieces of the canvas
+// wholly inside it need not be drawn.
+bool CoverOf(const Ctx& ctx, const Drawn& d, ImVec4& out) {
+    auto* img = dynamic_cast<Image*>(d.item->graphic);
+    if (!img || img->type == Image::Type::Filled || img->preserveAspect) return false;
+    const Texture2D* t = img->sprite ? img->sprite->texture.get() : nullptr;
+    if (ctx.Tex(t)) return false;
+    Color col = img->sprite ? Mul(d.col, img->sprite->tint) : d.col;
+    if ((Ctx::Col(col) >> IM_COL32_A_SHIFT & 0xFF) != 0xFF) return false;
+    if (d.rt->LocalToScreen().HasRotation()) return false;
+    Rect r = d.rt->GetScreenRect();
+    if (!Finite(r) || r.width <= 0.f || r.height <= 0.f) return false;
+    float rounding = img->cornerRadius * d.rt->ScreenScale() * ctx.sy;
+    rounding = std::max(0.f, std::min(rounding, 0.5f * std::min(r.width * ctx.sx, r.height * ctx.sy)));
+    if (d.item->clipped) {
+        if (rounding > 0.f && !CornersOutside(ctx, r, d.item->clip, rounding)) return false;
+        r = Rect::Intersect(r, d.item->clip);
+        if (r.width <= 0.f || r.height <= 0.f) return false;
+    } else if (rounding > 0.f) {
+        return false;
+    }
+    ImVec2 a = ctx.ToIm({r.xMin(), r.yMax()}), b = ctx.ToIm({r.xMax(), r.yMin()});
+    out = {a.x, a.y, b.x, b.y};
+    if (d.item->clipped) {
+        ImVec2 ca = ctx.ToIm({d.item->clip.xMin(), d.item->clip.yMax()}), cb = ctx.ToIm({d.item->clip.xMax(), d.item->clip.yMin()});
+        ImVec4 s = ScissorInside({ca.x, ca.y, cb.x, cb.y});
+        out = {std::max(out.x, s.x), std::max(out.y, s.y), std::min(out.z, s.z), std::min(out.w, s.w)};
+    }
+    return out.x < out.z && out.y < out.w;
+}
+
 void DrawCanvas(const Ctx& ctx, Canvas* root) {
     // State tints for graphics that belong to a Selectable, and the label of the focused field.
     std::unordered_map<const Graphic*, Color> tints;
@@ -369,6 +437,7 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
     }
     std::vector<UiDrawItem> items;
     CollectGraphics(root, items);
+    std::vector<Drawn> drawn;
     for (const UiDrawItem& item : items) {
         Graphic* g = item.graphic;
         RectTransform* rt = g->rectTransform();
@@ -381,11 +450,26 @@ void DrawCanvas(const Ctx& ctx, Canvas* root) {
             // Whatever lies wholly outside the mask (most of a long list) costs nothing.
             Rect inside = Rect::Intersect(item.clip, rt->GetScreenRect());
             if (inside.width <= 0.f || inside.height <= 0.f) continue;
+        }
+        drawn.push_back({&item, rt, col});
+    }
+    // What an opaque block paints over is not drawn underneath it (the minimap's frame under its ground).
+    std::vector<std::pair<size_t, ImVec4>> covers;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (ImVec4 c; CoverOf(ctx, drawn[i], c)) covers.push_back({i, c});
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const UiDrawItem& item = *drawn[i].item;
+        Graphic* g = item.graphic;
+        RectTransform* rt = drawn[i].rt;
+        Color col = drawn[i].col;
+        if (item.clipped) {
             ImVec2 a = ctx.ToIm({item.clip.xMin(), item.clip.yMax()}), b = ctx.ToIm({item.clip.xMax(), item.clip.yMin()});
             ctx.list->PushClipRect(a, b, true);
         }
         Ctx drawCtx = ctx;
         if (item.clipped) drawCtx.clip = &item.clip;
+        drawCtx.covers = &covers;
+        drawCtx.item = i;
         // The box's shadow belongs to the box, not to the screen behind it.
         if (!dynamic_cast<ModalBackdrop*>(g)) DrawEffects(drawCtx, g, col, *rt);
         auto* text = dynamic_cast<Text*>(g);

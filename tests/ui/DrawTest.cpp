@@ -315,6 +315,57 @@ TEST_F(DrawTest, OnlyPicturesAtOrAboveTheirSizeSamplePlain) {
     EXPECT_EQ(order, "plain big own small ");
 }
 
+// A picture an opaque square block drawn later paints over completely is left out; anything that
+// would still show is drawn.
+struct CoverCase {
+    const char* name;
+    Vector2 coverPos, coverSize;
+    float coverAlpha, coverRadius;
+    bool coverFirst;
+    bool pictureDrawn;
+};
+
+class Covers : public DrawTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(Covers, WhatAnOpaqueBlockHidesIsNotDrawn) {
+    const CoverCase& c = GetParam();
+    auto addCover = [&] {
+        auto* cover = Add<Image>("cover", nullptr, c.coverPos, c.coverSize);
+        cover->color = {0.2f, 0.5f, 0.3f, c.coverAlpha};
+        cover->cornerRadius = c.coverRadius;
+    };
+    if (c.coverFirst) addCover();
+    auto* picture = Add<Image>("picture", nullptr, {0, 0}, {80, 80});
+    picture->sprite = SpriteLibrary::Get("panel");
+    if (!c.coverFirst) addCover();
+    Draw();
+    EXPECT_EQ(UsesTexture(*picture->sprite->texture), c.pictureDrawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Covers,
+    ::testing::Values(CoverCase{"OpaqueOver", {0, 0}, {100, 100}, 1.f, 0.f, false, false},
+                      CoverCase{"ExactlyOver", {0, 0}, {80, 80}, 1.f, 0.f, false, false},
+                      CoverCase{"Translucent", {0, 0}, {100, 100}, 0.9f, 0.f, false, true},
+                      CoverCase{"PartlyOver", {30, 0}, {100, 100}, 1.f, 0.f, false, true},
+                      CoverCase{"RoundedCorners", {0, 0}, {80, 80}, 1.f, 10.f, false, true},
+                      CoverCase{"Underneath", {0, 0}, {100, 100}, 1.f, 0.f, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A block cut by a mask covers only what the mask lets through.
+TEST_F(DrawTest, AMaskedBlockCoversOnlyInsideItsMask) {
+    auto* frame = Add<Image>("frame", nullptr, {600, 0}, {50, 50});
+    auto* outside = Add<Image>("outside", nullptr, {600, 0}, {60, 60});
+    frame->sprite = SpriteLibrary::Get("panel");
+    outside->sprite = SpriteLibrary::Get("circle");
+    auto* view = Node("view", nullptr, {600, 0}, {50, 50});
+    view->gameObject()->AddComponent<RectMask2D>();
+    Add<Image>("ground", view->transform(), {0, 0}, {400, 400});
+    Draw();
+    EXPECT_FALSE(UsesTexture(*frame->sprite->texture));
+    EXPECT_TRUE(UsesTexture(*outside->sprite->texture));
+}
+
 struct HiddenCase {
     const char* name;
     void (*hide)(Image* img, Canvas* canvas);
