@@ -491,7 +491,7 @@ TEST_F(CropCycle, OneFieldFromGrassToClearedStubble) {
     Tell(5, "grown while closed");
     // The tractor starts where it was left, in the field with the seeder: the field tells it the
     // crop was not ready when it came, as it does at any arrival; the player closes that.
-    if (gm->FieldPopUpStatus->activeSelf()) ASSERT_TRUE(Press("ClosePopUpButton"));
+    if (gm->FieldPopUpStatus->activeSelf()) { ASSERT_TRUE(Press("ClosePopUpButton")); }
 
     // 6. To the machine shop for the sprayer, back to the yard to swap the seeder for it.
     ASSERT_TRUE(DriveRoute(kField1ToMachineShop, [&] { return Shown("MachineShopScreen"); }, where)) << where;

@@ -19,11 +19,6 @@ using engine::GameObject;
 using nlohmann::json;
 using testing::FarmTest;
 
-json RealFarmData() {
-    std::ifstream in(std::string(TF_SOURCE_DIR) + "/data/farm.json");
-    return json::parse(in);
-}
-
 class FarmDataTest : public FarmTest {
 protected:
     FarmDataTest() {

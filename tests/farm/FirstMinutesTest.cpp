@@ -107,7 +107,7 @@ TEST_F(FirstMinutes, TheWalletFollowsTheStoreAndShowsEachEarningOrSpendingBriefl
         EXPECT_EQ(Amount(c.currency), c.amount);
         EXPECT_EQ(Change(c.currency), c.change);
         for (Currency other : {Currency::Cash, Currency::GC, Currency::SC})
-            if (other != c.currency) EXPECT_EQ(Change(other), "") << "only the balance that changed";
+            if (other != c.currency) { EXPECT_EQ(Change(other), "") << "only the balance that changed"; }
         Seconds(wallet->ChangeSeconds - 0.2);
         EXPECT_EQ(Change(c.currency), c.change) << "still up just before its time";
         Seconds(0.3);

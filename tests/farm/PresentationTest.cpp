@@ -116,7 +116,7 @@ TEST_F(UiBehaviourTest, AFlipBookCyclesItsPicturesAndHidesItself) {
     auto* image = rt->gameObject()->AddComponent<engine::Image>();
     auto* anim = rt->gameObject()->AddComponent<ImageAnim>();
     anim->AnimationImage = image;
-    for (const char* name : {"a", "b", "c"}) anim->ImagesForAnim.push_back(std::make_shared<engine::Sprite>(engine::Sprite{name}));
+    for (const char* name : {"a", "b", "c"}) anim->ImagesForAnim.push_back(std::make_shared<engine::Sprite>(engine::Sprite{name, nullptr}));
     rt->gameObject()->SetActive(true);
     std::string seen;
     for (int i = 0; i < 4; ++i) {

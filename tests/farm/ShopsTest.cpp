@@ -128,12 +128,13 @@ TEST_F(ShopsTest, EachZoneAnswersTheVehicleAndMachineThatDriveIn) {
             EXPECT_EQ(farm.world->Find(screen) != nullptr, c.screen == std::string(screen)) << screen;
         GameObject* popUp = shop->PopUp.get();
         EXPECT_EQ(popUp->activeSelf(), !c.popUp.empty());
-        if (!c.popUp.empty()) EXPECT_EQ(farm.PopUpMessage(), c.popUp);
+        if (!c.popUp.empty()) { EXPECT_EQ(farm.PopUpMessage(), c.popUp); }
         EXPECT_EQ(shop->Armed(), c.armed);
         EXPECT_EQ(layout::ShopMarkerOf(shop->gameObject())->activeSelf(), c.armed) << "the marker goes with it";
         EXPECT_EQ(GameManager::FreezeGamePlay, *c.screen || !c.popUp.empty());
-        if (std::string(c.screen) == "SeedShopScreen")
+        if (std::string(c.screen) == "SeedShopScreen") {
             EXPECT_EQ(farm.Screen(c.zone)->ShopTitleText->text, "SHOP 2");
+        }
     }
 }
 

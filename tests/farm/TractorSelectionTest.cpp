@@ -91,7 +91,7 @@ TEST_F(TractorSelectionTest, BuyingWantsTheCashAndAnUnownedTractor) {
         EXPECT_EQ(Active("NotEnoughCashPopUp"), !c.bought);
         EXPECT_EQ(ShopKeys::TotalCash().Get(), c.bought ? 0 : c.cash);
         EXPECT_EQ(keys::TotalXP.Get(), xp + (c.bought ? 12 : 0));
-        if (!c.bought) ASSERT_TRUE(Press("CloseNotEnoughCashButton"));
+        if (!c.bought) { ASSERT_TRUE(Press("CloseNotEnoughCashButton")); }
     }
     EXPECT_EQ(keys::VehicleId.Get(), 0) << "buying does not choose";
     EXPECT_TRUE(Active("Owned"));

@@ -271,7 +271,7 @@ TEST_F(PhysicsTest, ChildTriggerOnItsOwnLayerMeetsTriggersByThatLayer) {
             layerFirst ? std::vector<std::string>{} : std::vector<std::string>{"TriggerExit:centre"};
         EXPECT_EQ(Rec(left)->log, leftSeen);
         for (const std::string& l : Rec(centre)->log)
-            if (l.find("LeftSide") != std::string::npos) EXPECT_EQ(l, "TriggerExit:LeftSide");
+            if (l.find("LeftSide") != std::string::npos) { EXPECT_EQ(l, "TriggerExit:LeftSide"); }
     }
 }
 

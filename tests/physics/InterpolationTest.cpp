@@ -105,7 +105,7 @@ TEST_F(InterpolationTest, BodiesPutSomewhereByCodeSnapThere) {
         world.StepFrames(7, 1.f / 60.f);
         (c.inLate ? probe->onLate : probe->onUpdate) = [&] { c.move(cart); };
         world.Step(1.f / 60.f);
-        if (!c.inLate) EXPECT_EQ(probe->seenInLate.back(), far); // drawn where it was put, that frame
+        if (!c.inLate) { EXPECT_EQ(probe->seenInLate.back(), far); } // drawn where it was put, that frame
         EXPECT_EQ(cart->transform()->position(), far);           // kept after drawing
         // From then on it is drawn near the new place, never on the way from the old one.
         for (int i = 0; i < 6; ++i) {

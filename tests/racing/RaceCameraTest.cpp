@@ -200,11 +200,11 @@ TEST_F(CarCameraTest, AnyInteriorListIsSafe) {
                 continue;
             }
             EXPECT_EQ(go != nullptr, c.interior[i] != nullptr);
-            if (go) EXPECT_FALSE(go->activeSelf()) << "interior objects are hidden in the chase view";
+            if (go) { EXPECT_FALSE(go->activeSelf()) << "interior objects are hidden in the chase view"; }
         }
         PressKey();
         for (size_t i = 0; i < c.interior.size(); ++i)
-            if (GameObject* go = cam->interiorCameraComponents[i].get()) EXPECT_EQ(go->activeSelf(), i != 2);
+            if (GameObject* go = cam->interiorCameraComponents[i].get()) { EXPECT_EQ(go->activeSelf(), i != 2); }
     }
 }
 
@@ -239,8 +239,9 @@ TEST_F(GarageTest, TheRaceCameraFollowsThePlayersCarAndSwitchesToTheHelmet) {
     EXPECT_EQ(cam->car.get(), car->transform());
     // Every racer is drawn smoothly between physics steps.
     for (auto* body : world.FindObjectsOfType<engine::Rigidbody>())
-        if (body->GetComponent<engine::VehicleController>())
+        if (body->GetComponent<engine::VehicleController>()) {
             EXPECT_EQ(body->interpolation, engine::RigidbodyInterpolation::Interpolate) << body->gameObject()->name;
+        }
     auto* drawn = world.CreateGameObject("Drawn")->AddComponent<DrawnPlace>();
     drawn->target = car->transform();
     engine::Input::SetAxis("Vertical", 1.f);
