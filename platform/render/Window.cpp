@@ -337,7 +337,9 @@ bool Window::PumpEvents() {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    // Paused in the background: wait here until the window comes back or closes.
+    // Paused in the background: wait here until the window comes back or closes, showing the
+    // last frame meanwhile.
+    if (open && s.options.pauseOnFocusLoss && !s.focused) s.SwapPending();
     while (open && s.options.pauseOnFocusLoss && !s.focused) {
         if (SDL_WaitEventTimeout(&e, 250)) handle(e);
     }
