@@ -1,11 +1,13 @@
 // The GLSL sources of the OpenGL backend.
 #include "platform/render/detail/GlShaders.h"
 
+#include <string>
+
 namespace engine::gl {
 
-// The lit shader is built in variants (see LitKey) so each draw pays only for what it uses: the
-// software rasteriser runs every branch of an if, so unused features must not be in the code.
-const char* const kLitVS = R"(
+// What both lit vertex shaders read: the mesh's vertex, an instance's matrix and colour, the
+// placement and the views.
+const char* const kLitVertexInputs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -22,6 +24,11 @@ uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uShadowVP;
 uniform vec4 uUvTransform;
+)";
+
+// The lit shader is built in variants (see LitKey) so each draw pays only for what it uses: the
+// software rasteriser runs every branch of an if, so unused features must not be in the code.
+const std::string kLitVSText = std::string(kLitVertexInputs) + R"(
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -48,6 +55,7 @@ void main() {
     gl_Position = uViewProj * world;
 }
 )";
+const char* const kLitVS = kLitVSText.c_str();
 
 const char* const kLitFS = R"(
 in vec3 vWorld;
@@ -131,23 +139,7 @@ void main() {
 // colour are worked out per vertex (exact for the flat-shaded low-poly meshes) and fog from the
 // interpolated eye offset, so a pixel pays for a few multiply-adds, the shadow tap and the fog.
 // Variants as for the lit shader; TWO_SIDED also lights the back of double-sided faces.
-const char* const kVertexLitVS = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-#ifdef INSTANCED
-layout(location = 4) in vec4 iM0;
-layout(location = 5) in vec4 iM1;
-layout(location = 6) in vec4 iM2;
-layout(location = 7) in vec4 iM3;
-layout(location = 8) in vec4 iColor;
-#endif
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform mat4 uShadowVP;
-uniform vec4 uUvTransform;
+const std::string kVertexLitVSText = std::string(kLitVertexInputs) + R"(
 uniform vec4 uColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -201,6 +193,7 @@ void main() {
     gl_Position = uViewProj * world;
 }
 )";
+const char* const kVertexLitVS = kVertexLitVSText.c_str();
 
 const char* const kVertexLitFS = R"(
 in vec4 vAmbient;
