@@ -151,30 +151,26 @@ void GlBackend::Impl::DrawInstanced(const InstancedDraw& d, const Material* mat)
         Batch* b = UseBatch(r, far);
         if (!b) continue;
         if (!b->baked && far && nearUsed) continue;
-        Program* p;
         if (mat) {
             const unsigned key = DrawKey(*mat, d.receiveShadows && !far) | (b->baked ? 0u : kInstanced);
             if ((key & kShadows) && b->baked && software) {
                 // As for meshes: tiles no shadow can reach draw with the plain variant.
                 const auto& tiles = r.tiles();
                 scratchReach.assign(tiles.size(), 0);
+                bool inside = false, outside = false;
                 const LightView light(cam.shadowVP, d.model);
-                for (size_t t = 0; t < tiles.size(); ++t)
+                for (size_t t = 0; t < tiles.size(); ++t) {
+                    if (t >= d.tiles.size() || d.tiles[t] != InstancedDraw::kNear) continue;
                     scratchReach[t] = ReachesShadowMap(light, {0, 0, (tiles[t].min + tiles[t].max) * 0.5f, (tiles[t].max - tiles[t].min) * 0.5f});
-                for (unsigned k : {key, key & ~kShadows}) {
-                    if (!(p = BindLit(k))) continue;
-                    SetMaterial(*p, *mat);
-                    SetModel(*p, d.model);
-                    DrawTiles(*b, d, far, &scratchReach, k == key);
+                    (scratchReach[t] ? inside : outside) = true;
                 }
+                for (unsigned k : {key, key & ~kShadows})
+                    if (((k == key) ? inside : outside) && BindLit(k, *mat, d.model)) DrawTiles(*b, d, far, &scratchReach, k == key);
                 continue;
             }
-            p = BindLit(key);
-            if (!p) continue;
-            SetMaterial(*p, *mat);
-            SetModel(*p, d.model);
+            if (!BindLit(key, *mat, d.model)) continue;
         } else {
-            p = b->baked ? &depthPlain : &depthInstanced;
+            Program* p = b->baked ? &depthPlain : &depthInstanced;
             Use(p);
             glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE, d.model.m);
         }

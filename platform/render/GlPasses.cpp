@@ -48,7 +48,10 @@ void GlBackend::Impl::ShadowPass(const RenderQueue& q) {
         MeshEntry* m = UseMesh(d.mesh);
         if (shadowCastersKnown) {
             const LightView light(q.shadow.viewProjection, d.model);
-            for (const auto& piece : m->pieces) shadowCasterShapes.push_back(light.Of(piece));
+            for (const auto& piece : m->pieces) {
+                const LightShape c = light.Of(piece); // off the map's square it casts nothing into it
+                if (std::fabs(c.centre[0]) <= 1.f + c.Reach(1, 0) && std::fabs(c.centre[1]) <= 1.f + c.Reach(0, 1)) shadowCasterShapes.push_back(c);
+            }
         }
         glBindVertexArray(m->vao);
         glUniformMatrix4fv(depthPlain.Loc("uModel"), 1, GL_FALSE, d.model.m);
@@ -106,10 +109,7 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
     if (m->indexCount == 0) return;
     const unsigned key = DrawKey(*d.material, d.receiveShadows);
     if (m->pieces.empty() || !(key & kShadows)) {
-        Program* p = BindLit(key);
-        if (!p) return;
-        SetMaterial(*p, *d.material);
-        SetModel(*p, d.model);
+        if (!BindLit(key, *d.material, d.model)) return;
         glBindVertexArray(m->vao);
         glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
@@ -126,10 +126,7 @@ void GlBackend::Impl::DrawMesh(const MeshDraw& d) {
     glBindVertexArray(m->vao);
     for (unsigned k : {key, key & ~kShadows}) {
         if (!((k == key) ? inside : outside)) continue;
-        Program* p = BindLit(k);
-        if (!p) return;
-        SetMaterial(*p, *d.material);
-        SetModel(*p, d.model);
+        if (!BindLit(k, *d.material, d.model)) return;
         // Neighbouring pieces of the same kind lie together in the index list: one draw a run.
         GLsizei first = 0, count = 0;
         auto flush = [&] {

@@ -206,6 +206,14 @@ Program* GlBackend::Impl::BindLit(unsigned key) {
     return p;
 }
 
+Program* GlBackend::Impl::BindLit(unsigned key, const Material& m, const Matrix4x4& model) {
+    Program* p = BindLit(key);
+    if (!p) return nullptr;
+    SetMaterial(*p, m);
+    SetModel(*p, model);
+    return p;
+}
+
 unsigned GlBackend::Impl::MaterialKey(const Material& m) {
     unsigned k = 0;
     if (m.mainTexture) k |= kTextured;

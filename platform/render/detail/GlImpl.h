@@ -211,6 +211,8 @@ struct GlBackend::Impl {
 
     // Binds a lit variant with the current camera's shared uniforms.
     Program* BindLit(unsigned key);
+    // The same with a draw's material and placement set.
+    Program* BindLit(unsigned key, const Material& m, const Matrix4x4& model);
     static unsigned MaterialKey(const Material& m);
     ~Impl();
     static void FreeMesh(MeshEntry& e);
