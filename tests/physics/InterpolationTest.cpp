@@ -41,6 +41,14 @@ protected:
         world.EndBuild();
         return cart;
     }
+
+    // The same in place of the cart and probe of an earlier case.
+    GameObject* FreshCart(bool smooth) {
+        if (GameObject* old = world.Find("cart")) world.Destroy(old);
+        if (probe) world.Destroy(probe->gameObject());
+        world.Step(0);
+        return Cart(smooth);
+    }
 };
 
 TEST_F(InterpolationTest, MidStepFrameDrawsTheBlendOfTheLastTwoSteps) {
@@ -63,10 +71,7 @@ TEST_F(InterpolationTest, AtSixtyFramesTheDrawnCartMovesEvenlyWhereTheSimulatedO
     } cases[] = {{true, true}, {false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.smooth ? "interpolated" : "plain");
-        if (GameObject* old = world.Find("cart")) world.Destroy(old);
-        if (probe) world.Destroy(probe->gameObject());
-        world.Step(0);
-        Cart(c.smooth);
+        FreshCart(c.smooth);
         world.StepFrames(5, 1.f / 60.f); // settle the history
         probe->seenInLate.clear();
         world.StepFrames(30, 1.f / 60.f);
@@ -98,10 +103,7 @@ TEST_F(InterpolationTest, BodiesPutSomewhereByCodeSnapThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (GameObject* old = world.Find("cart")) world.Destroy(old);
-        if (probe) world.Destroy(probe->gameObject());
-        world.Step(0);
-        GameObject* cart = Cart(true);
+        GameObject* cart = FreshCart(true);
         world.StepFrames(7, 1.f / 60.f);
         (c.inLate ? probe->onLate : probe->onUpdate) = [&] { c.move(cart); };
         world.Step(1.f / 60.f);
@@ -130,10 +132,7 @@ TEST_F(InterpolationTest, BodiesMovedThroughTheStepAreDrawnOnTheirWay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (GameObject* old = world.Find("cart")) world.Destroy(old);
-        if (probe) world.Destroy(probe->gameObject());
-        world.Step(0);
-        GameObject* cart = Cart(true);
+        GameObject* cart = FreshCart(true);
         Body(cart)->velocity = Vector3::zero();
         Body(cart)->angularVelocity = Vector3::zero();
         world.StepFrames(7, 1.f / 60.f);
